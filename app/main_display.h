@@ -1,0 +1,14 @@
+// The home screen and the bottom-row services: status line, yes/no question,
+// row eraser.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+void DrawMainDisplay();
+// Row 25 from column 5 after blanking it, in the menu colours; the current
+// colours are then MainFore on MainBack.
+void ShowStatus(const std::string& message);
+// True (-1) for Y, false (0) for N; every other key is ignored silently.
+int16_t AskYesNo(const std::string& question);
+void ClearRows(int first, int last);

@@ -1,0 +1,37 @@
+// The design file: written byte for byte, read by the sequential input rules.
+// Reading goes into a separate record, checked whole, so a broken file never
+// touches the design in memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/design_state.h"
+
+constexpr const char* DesignFileId = "QZ5ORB KORVANE FILE";
+
+struct DesignRecord {
+    std::string Title = "NONE", LastSaved = "NONE", Source = "NONE", Comments = "NONE";
+    float Gain = 0, FrontToBack = 0, ZinReal = 0, ZinImag = 0;
+    int16_t ElementCount = 0;
+    float ElementLength[MaxElements + 1] = {};
+    float ElementSpacing[MaxElements + 1] = {};
+    float ElementDiameter[MaxElements + 1] = {};
+    float Frequency = 0;
+};
+
+// The design part of State as a record, and back (DesignToState resets the
+// element slots above the count to 0 and leaves FileName and MatchType alone).
+DesignRecord DesignFromState();
+void DesignToState(const DesignRecord& design);
+
+// The file's bytes: 11 + N lines, CR LF.
+std::string WriteDesignFile(const DesignRecord& design);
+
+// True when the first six characters of the first line are "QZ5ORB".
+bool IsDesignFile(const std::string& bytes);
+
+// Reads a whole file (identification included). On failure returns false and
+// reason names the problem (e.g. "FILE ENDS EARLY", "ELEMENT COUNT 25 OUT OF RANGE",
+// "ITEM 7 IS NOT A NUMBER"); out is then unspecified.
+bool ReadDesignFile(const std::string& bytes, DesignRecord& out, std::string& reason);

@@ -1,0 +1,80 @@
+// The one design in memory, its last results, the working values, the user's
+// options and the engine's work arrays: a single program-wide record that every
+// part of KORVANE reads and writes directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int MaxElements = 24;
+constexpr int MaxMatrix = 300;  // 24 * 25 / 2 packed entries
+
+// Flags hold -1 for true and 0 for false, as in the files.
+constexpr int16_t True = -1;
+constexpr int16_t False = 0;
+
+struct DesignState {
+    // The design (stored in the design file).
+    float Frequency = 0;
+    int16_t ElementCount = 0;
+    float ElementLength[MaxElements + 1] = {};
+    float ElementSpacing[MaxElements + 1] = {};
+    float ElementDiameter[MaxElements + 1] = {};
+    std::string Title = "NONE";
+    std::string Source = "NONE";
+    std::string Comments = "NONE";
+    std::string LastSaved = "NONE";
+    float Gain = 0;
+    float FrontToBack = 0;
+    float ZinReal = 0;
+    float ZinImag = 0;
+
+    // Working values.
+    std::string FileName = "NONE";
+    std::string MatchType;
+    float MatchArmLength = 0, MatchArmSpacing = 0, MatchArmDiameter = 0;
+    float MatchCapacitance = 0;
+    float MatchImpedance = 0;
+    float MatchReactance = 0, MatchStepUp = 0, MatchLineImpedance = 0;
+    float BoomDiameter = 0;
+    float BoomFactor = 0;
+    float ScaleDiameter = 0;
+    int16_t ErrorFlag = False;
+
+    // Options (loaded from KORVANE.OPT).
+    int16_t MainFore = 0, MainBack = 0, MainBorder = 0;
+    int16_t MenuFore = 0, MenuBack = 0;
+    int16_t PopFore = 0, PopBack = 0;
+    int16_t PopHeadFore = 0, PopHeadBack = 0;
+    std::string DirMask;
+    int16_t EgaGraphics = False;
+    int16_t AxisColour = 0, PlotColour = 0;
+    int16_t IbmPrinter = False;
+    std::string HomeDir;
+
+    // Engine work state.
+    float WaveNumber = 0;
+    float GainRatio = 0;
+    float FrontToBackRatio = 0;
+    float CurrentReal[MaxElements + 1] = {};
+    float CurrentImag[MaxElements + 1] = {};
+    float Excitation[MaxElements + 1] = {};
+    float ZReal[MaxMatrix + 1] = {};
+    float ZImag[MaxMatrix + 1] = {};
+    int16_t WorkArraysReady = False;
+};
+
+// The program-wide record.
+extern DesignState State;
+
+// Puts the whole record back to how a fresh program finds it (all zeros and
+// "NONE", options unset). Start-up and tests begin here.
+void ResetState();
+
+// Start-up step 3 and the reset Open makes before reading: elements 1..24 to 0,
+// Frequency 0, Title, LastSaved, Source, Comments, FileName "NONE", the four
+// results 0. (Open also empties MatchType itself.)
+void ResetDesign();
+
+// A design exists when element 1 has a length.
+inline bool DesignPresent() { return State.ElementLength[1] != 0; }

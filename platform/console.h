@@ -1,0 +1,84 @@
+// The text screen, keyboard and speaker of the machine KORVANE runs on.
+// Everything above the platform writes to this model only; a presenter shows
+// it on the real terminal, and the headless driver reads it in tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/number_form.h"
+
+constexpr int ScreenRows = 25;
+constexpr int ScreenColumns = 80;
+
+// ---- Text screen (rows and columns from 1) ----
+
+// Every cell blank in the current colours; cursor to row 1, column 1.
+void ClearScreen();
+// Current colours for later output; foreground 0-15 (plus 16 for blink),
+// background 0-7. The border colour is kept for the presenter.
+void SetColours(int fore, int back);
+void SetColours(int fore, int back, int border);
+// Next console output starts there.
+void PlaceCursor(int row, int column);
+void PlaceCursor(int row, int column, bool visible);
+void ShowCursor(bool visible);
+// Printing at the cursor in the current colours. Printing past column 80 wraps
+// to the next row; on row 25 nothing scrolls. endLine moves to the start of
+// the next row (scrolling rows 1-24 up when it is below row 24).
+void PrintText(const std::string& text, bool endLine = false);
+// General number form plus one blank.
+void PrintNumber(float value, bool endLine = false);
+// FormatPicture, then PrintText.
+void PrintUsing(const std::string& picture, const std::vector<PictureValue>& values,
+                bool endLine = false);
+// Straight into the cells with this attribute; a text longer than the row
+// continues on the next row; nothing is written past row 25, column 80.
+// Cursor and current colours unchanged.
+void PutText(const std::string& text, int row, int column, int attribute);
+
+// Reading the model (presenter, tests, and programs that need it).
+uint8_t ScreenChar(int row, int column);
+uint8_t ScreenAttr(int row, int column);
+std::string ScreenRowText(int row);  // the 80 characters of a row, as stored
+int CursorRow();
+int CursorColumn();
+bool CursorVisible();
+int CurrentFore();
+int CurrentBack();
+int BorderColour();
+
+// ---- Keyboard ----
+// A key is "" (nothing), one character, or two characters: "\0" followed by
+// the scan code of an extended key.
+constexpr int KeyHome = 71, KeyUp = 72, KeyPgUp = 73, KeyLeft = 75, KeyRight = 77, KeyEnd = 79,
+              KeyDown = 80, KeyPgDn = 81, KeyIns = 82, KeyDel = 83, KeyF1 = 59, KeyF10 = 68;
+
+// Returns a key or "" at once. Shows the latest frame first.
+std::string PollKey();
+// Blocks (in the kernel, no busy loop) until a key arrives and returns it.
+// Every loop that waits for a key uses this, never a loop around PollKey.
+std::string WaitKey();
+// One character: an extended key is delivered as two calls, 0 then its scan code.
+int WaitChar();
+// True when key is the extended key with this scan code.
+inline bool IsExtended(const std::string& key, int scan) {
+    return key.size() == 2 && key[0] == '\0' && static_cast<unsigned char>(key[1]) == scan;
+}
+
+// ---- Sound ----
+void Beep();
+// A tone of that length in clock ticks (18.2 per second).
+void Tone(int hertz, int ticks);
+
+// ---- Frames ----
+// Shows the model now (the presenter does this by itself while keys are
+// polled or awaited, and at least every 30 ms while the program draws).
+void PresentNow();
+// A short pause that lets a drawing step be seen (explode steps); nothing in
+// the headless driver.
+void PauseMilliseconds(int ms);
+
+// ---- Internal: resetting the model (used by the platform and the driver) ----
+void ResetConsole();

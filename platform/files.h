@@ -1,0 +1,73 @@
+// Sequential text files on channels 1 and 2, drives and directories, and the
+// directory search. Names are DOS names: "C:" is the Linux root, "\" separates
+// folders, a name containing "/" is a Linux path as it stands; case-blind, with
+// DOS aliases (LONGDE~1.KVN) for names that are not upper-case 8.3.
+//
+// Every failure goes through DeliverError (platform/errors.h): the handler's
+// Retry runs the operation again, Continue abandons it (reads leave their
+// target unchanged, an open leaves the channel closed).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Opens for reading. Errors: 53 missing file, 76 missing folder, 64 bad name,
+// 71 drive A:/B:, 68 other drives, 70 permission.
+void FileOpenInput(int channel, const std::string& name);
+// Opens for writing: the data goes to a temporary file in the same folder,
+// renamed over the old file by FileClose. A failed write keeps the old file.
+void FileOpenOutput(int channel, const std::string& name);
+bool FileIsOpen(int channel);
+// Closing an output channel flushes, syncs and renames (61 disk full, 70...).
+void FileClose(int channel);
+void FileCloseAll();
+// Abandons an output channel: the temporary file is removed, the old file kept.
+void FileDiscard(int channel);
+
+// Text and CR LF.
+void FileWriteLine(int channel, const std::string& text);
+// Text without a line end.
+void FileWriteText(int channel, const std::string& text);
+// The number in the general form plus a blank; then a line end, or (zone) blanks
+// up to the next 14-column zone (at least one more).
+void FileWriteNumber(int channel, float value, bool zone);
+// The integer form (" 6 ") and a line end.
+void FileWriteInteger(int channel, int value);
+
+// True when nothing but line ends is left... precisely: when no byte is left.
+bool FileAtEnd(int channel);
+// The next numeric item (62 past the end). ok is false when the item's text is
+// not a number; value is then 0.
+bool FileReadNumber(int channel, double& value, bool& ok);
+// The next text item (62 past the end).
+bool FileReadText(int channel, std::string& text);
+// The next whole line (62 past the end).
+bool FileReadLine(int channel, std::string& line);
+// Everything not yet read (may be empty).
+std::string FileReadRest(int channel);
+
+// ---- Drives and directories ----
+// 0 = A; always C (2).
+int CurrentDriveNumber();
+// Drive 1 = A (0 = current). No drive letter, no leading "\", "\" between
+// folders (as DOS shows them, aliases for long names), empty at the root.
+std::string CurrentDirectoryOf(int drive);
+// Error 76 when it is missing.
+void ChangeDirectory(const std::string& name);
+
+// ---- Directory search (the 43-byte record) ----
+// offset 0..18 state, 19..20 reserved, 21 attribute (0x10 folder, 0x20 file),
+// 22 time, 24 date, 26 size, 30..42 name ended by a 0 byte.
+constexpr int SearchRecordSize = 43;
+void SetSearchRecord(uint8_t* record);
+// Returns 0 when an entry was found and written into the record, else 18.
+// Mask 16 finds folders and files, mask 0 files only; dotfiles never.
+int SearchFirst(const std::string& pattern, int attributeMask);
+int SearchNext();
+
+// Linux path of a DOS name as the file operations resolve it (for tests and
+// the rescue file); "" when it cannot be resolved.
+std::string ResolveDosName(const std::string& name);
+
+// Closes every channel and forgets aliases (program end, headless driver).
+void ResetFiles();

@@ -1,0 +1,46 @@
+// The headless driver: runs program code against the in-memory machine with
+// scripted keys, and reads back cells, pixels, sounds and printer bytes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Resets the whole machine (screen, keys, sounds, printer, files, graphics,
+// error handler) and makes a fresh temporary folder the current directory.
+void HeadlessStart();
+// Removes the temporary folder and goes back to the directory before Start.
+void HeadlessStop();
+std::string HeadlessFolder();
+
+// Adds keys to the script. Plain characters stand for themselves; names in
+// braces are keys: {ENTER} {ESC} {BS} {TAB} {UP} {DOWN} {LEFT} {RIGHT}
+// {HOME} {END} {PGUP} {PGDN} {INS} {DEL} {F1}..{F10} {CTRL-C} {{} (a brace).
+void HeadlessKeys(const std::string& script);
+// How many scripted keys are still unread.
+int HeadlessKeysLeft();
+
+// Runs body. When the script runs out while the program waits for a key, or
+// the program ends (ProgramEnd), the run stops cleanly. Returns the exit
+// status given to ProgramEnd, or -1 when the script ran out, or 0 when body
+// returned.
+int HeadlessRun(const std::function<void()>& body);
+
+// What was heard: each beep and tone in order.
+struct HeardSound {
+    bool IsBeep;
+    int Hertz;
+    int Ticks;
+};
+const std::vector<HeardSound>& HeadlessSounds();
+int HeadlessBeepCount();
+void HeadlessClearSounds();
+
+// The printer's bytes so far.
+std::string HeadlessPrinterBytes();
+// A row of the text screen as it is shown (code 0 as a blank), trimmed of
+// nothing: exactly 80 characters.
+std::string HeadlessRow(int row);
+// PNG of the graphics screen (false without libpng or in text mode).
+bool HeadlessWritePng(const std::string& path);

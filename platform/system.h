@@ -1,0 +1,34 @@
+// Date and time, the command interpreter, program start and end.
+#pragma once
+
+#include <string>
+
+// "MM-DD-YYYY"
+std::string DateText();
+// "HH:MM:SS"
+std::string TimeText();
+
+// Restores the normal screen and cooked mode, runs $SHELL (or /bin/sh)
+// interactively, then takes the terminal back and repaints everything.
+// Returns 0 when the shell ran, otherwise an error number after DeliverError.
+int RunCommandInterpreter();
+
+// Starts the machine on the real terminal: raw mode, alternate screen,
+// presenter, signal handling. Returns false when standard input/output is not
+// a terminal (the caller reports it).
+bool StartTerminal();
+
+// A function that saves the design in memory when the program is ended from
+// outside (SIGHUP, SIGTERM) or after an unexpected error. It returns a text
+// naming where it wrote (or "" when nothing was written).
+using RescueHook = std::string (*)();
+void InstallRescueHook(RescueHook hook);
+// Runs the rescue hook (once) and returns its text.
+std::string RunRescue();
+
+// Closes all files, restores the terminal, ends the process with status.
+// Under the headless driver the run ends and the status is reported to the test.
+[[noreturn]] void ProgramEnd(int status);
+
+// A line written to standard error after the terminal is restored at the end.
+void SetFarewellMessage(const std::string& text);

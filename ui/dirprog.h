@@ -1,0 +1,19 @@
+// DIRPROG: current drive and directory, directory listing, list selector.
+#pragma once
+
+#include <string>
+#include <vector>
+
+constexpr int DirListCapacity = 256;
+
+std::string CurrentDrive();
+std::string CurrentDirectory(const std::string& drive);
+// list must have DirListCapacity + 1 entries (index 0 unused); each entry is 20
+// characters: name field (13, name ended by a code-0 character), blank,
+// "<DIR>" or 5 blanks, blank.
+void ListDirectory(const std::string& pattern, std::vector<std::string>& list, int& attribute,
+                   int& count);
+void PickFromList(const std::string& title, int& visible, int count,
+                  const std::vector<std::string>& list, int style, int fore, int back,
+                  int headFore, int headBack, const std::string& position, int shadow,
+                  int& choice);

@@ -1,0 +1,19 @@
+// FIELDS: one-line input fields with exit keys.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int ExitEnter = 13, ExitEsc = 27, ExitFilled = 999, ExitInvalid = 888, ExitNotEdited = 0;
+
+void NumberField(const std::string& prompt, float initial, int row, int column,
+                 const std::string& picture, int fore, int back, float maximum, float minimum,
+                 int& exitKey, float& result);
+int16_t IntegerField(const std::string& prompt, int16_t initial, int row, int column, int width,
+                     int fore, int back, int16_t maximum, int16_t minimum, int& exitKey);
+std::string TextField(const std::string& prompt, const std::string& initial, int row, int column,
+                      int width, int fore, int back, int& exitKey);
+int NumberFieldKey(const std::string& prompt, float value, int row, int column,
+                   const std::string& picture, int fore, int back);
+// The three-tone complaint: 1000 Hz 1 tick, 1500 Hz 2 ticks, 500 Hz 1 tick.
+void ErrorTones();
