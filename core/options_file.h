@@ -1,0 +1,19 @@
+// The options file KORVANE.OPT: 14 values, one per line. Pure functions over
+// the options in State; LoadOptions and the dialog (app/options.h) do the I/O.
+#pragma once
+
+#include <string>
+
+constexpr const char* OptionsFileName = "KORVANE.OPT";
+
+// The 14 defaults: colours 15 1 1 1 7 14 2 14 2, mask "*.KVN", CGA, axis 7,
+// plot 14, IBM printer.
+void SetDefaultOptions();
+
+// The file's bytes for the options in State (14 lines, CR LF).
+std::string WriteOptionsFile();
+
+// Reads the 14 items of a file; returns false (State unchanged) when the file
+// cannot be used: fewer than 14 items, a value that is not a number, a colour
+// outside its range, a mask longer than 5 characters. reason names the problem.
+bool ReadOptionsFile(const std::string& bytes, std::string& reason);
