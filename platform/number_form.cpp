@@ -1,0 +1,255 @@
+#include "platform/number_form.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// A value that can be formatted: NaN becomes 0, infinities the largest real.
+// Nothing non-finite is ever written.
+double Tame(double value) {
+    if (std::isnan(value)) return 0;
+    if (std::isinf(value)) return value > 0 ? FLT_MAX : -FLT_MAX;
+    return value;
+}
+
+// Rounds |value| to places decimals (halves away from zero) and returns the
+// digits without a sign: "12.340", "0.5", "123".
+std::string FixedDigits(double magnitude, int places) {
+    char buffer[512];
+    double scale = std::pow(10.0, places);
+    double scaled = magnitude * scale;
+    if (scaled < 1e15) {
+        // Halves away from zero on the scaled value, then the digits.
+        double whole = std::floor(scaled + 0.5);
+        std::snprintf(buffer, sizeof buffer, "%.0f", whole);
+        std::string digits = buffer;
+        if (places == 0) return digits;
+        if (static_cast<int>(digits.size()) <= places) {
+            digits.insert(0, places + 1 - digits.size(), '0');
+        }
+        digits.insert(digits.size() - places, ".");
+        return digits;
+    }
+    std::snprintf(buffer, sizeof buffer, "%.*f", places, magnitude);
+    return buffer;
+}
+
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// Consumes one line end (CR LF, LF or CR) at pos, if there is one.
+void SkipOneLineEnd(const std::string& buffer, size_t& pos) {
+    if (pos < buffer.size() && buffer[pos] == '\r') {
+        ++pos;
+        if (pos < buffer.size() && buffer[pos] == '\n') ++pos;
+    } else if (pos < buffer.size() && buffer[pos] == '\n') {
+        ++pos;
+    }
+}
+
+// After an item: blanks, then an ending comma or line end is consumed.
+void FinishItem(const std::string& buffer, size_t& pos) {
+    while (pos < buffer.size() && buffer[pos] == ' ') ++pos;
+    if (pos < buffer.size() && buffer[pos] == ',') {
+        ++pos;
+    } else {
+        SkipOneLineEnd(buffer, pos);
+    }
+}
+
+// Whether text is a numeric item: [sign] digits [. digits] | [sign] . digits,
+// then optionally E or D, [sign], digits.
+bool IsNumericText(const std::string& text) {
+    size_t i = 0, n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        size_t exponentDigits = 0;
+        while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++exponentDigits;
+        if (exponentDigits == 0) return false;
+    }
+    return i == n;
+}
+
+// One numeric field of a picture: width characters, places after the point.
+std::string FormatField(double value, int width, bool point, int places) {
+    value = Tame(value);
+    bool negative = value < 0;
+    std::string digits = FixedDigits(std::fabs(value), point ? places : 0);
+    if (point && places == 0) digits += ".";
+    // A value that rounds to zero shows no minus sign.
+    if (negative && digits.find_first_not_of("0.") == std::string::npos) negative = false;
+    std::string body = (negative ? "-" : "") + digits;
+    if (static_cast<int>(body.size()) <= width) {
+        return std::string(width - body.size(), ' ') + body;
+    }
+    // Without its leading "0" a fraction may still fit (".###" pictures).
+    if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.') {
+        std::string shorter = (negative ? "-" : "") + digits.substr(1);
+        if (static_cast<int>(shorter.size()) <= width) {
+            return std::string(width - shorter.size(), ' ') + shorter;
+        }
+    }
+    return "%" + body;
+}
+
+}  // namespace
+
+std::string GeneralNumber(float value) {
+    double v = Tame(value);
+    if (v == 0) return " 0";
+    std::string sign = v < 0 ? "-" : " ";
+    char buffer[64];
+    // Seven significant digits: d.dddddde+xx.
+    std::snprintf(buffer, sizeof buffer, "%.6e", std::fabs(v));
+    std::string text = buffer;
+    size_t e = text.find('e');
+    std::string mantissa = text.substr(0, 1) + text.substr(2, e - 2);  // 7 digits
+    int exponent = std::atoi(text.c_str() + e + 1);
+    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+    int significant = static_cast<int>(mantissa.size());
+
+    std::string out;
+    if (exponent >= 0 && exponent <= 6) {
+        // Fixed: digits before the point, the rest after it.
+        int before = exponent + 1;
+        if (significant <= before) {
+            out = mantissa + std::string(before - significant, '0');
+        } else {
+            out = mantissa.substr(0, before) + "." + mantissa.substr(before);
+        }
+    } else if (exponent < 0 && (-exponent - 1) + significant <= 7) {
+        out = "." + std::string(-exponent - 1, '0') + mantissa;
+    } else {
+        out = mantissa.substr(0, 1);
+        if (significant > 1) out += "." + mantissa.substr(1);
+        char exponentText[16];
+        std::snprintf(exponentText, sizeof exponentText, "E%c%02d", exponent < 0 ? '-' : '+',
+                      std::abs(exponent));
+        out += exponentText;
+    }
+    return sign + out;
+}
+
+std::string PrintedNumber(float value) {
+    return GeneralNumber(value) + " ";
+}
+
+std::string PrintedInteger(int value) {
+    std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
+    return (value < 0 ? "-" : " ") + digits + " ";
+}
+
+std::string FormatPicture(const std::string& picture, const std::vector<PictureValue>& values) {
+    std::string out;
+    size_t next = 0;  // next value to place
+    size_t i = 0, n = picture.size();
+    while (i < n) {
+        char c = picture[i];
+        bool numberField = c == '#' || (c == '.' && i + 1 < n && picture[i + 1] == '#');
+        if (numberField || c == '&') {
+            if (next >= values.size()) break;  // no value left: output ends here
+            const PictureValue& value = values[next++];
+            if (c == '&') {
+                out += value.IsText ? value.Text : GeneralNumber(static_cast<float>(value.Number));
+                ++i;
+                continue;
+            }
+            size_t start = i;
+            while (i < n && picture[i] == '#') ++i;
+            bool point = false;
+            int places = 0;
+            if (i < n && picture[i] == '.') {
+                point = true;
+                ++i;
+                while (i < n && picture[i] == '#') ++i, ++places;
+            }
+            int width = static_cast<int>(i - start);
+            out += value.IsText ? value.Text : FormatField(value.Number, width, point, places);
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+bool ScanNumberItem(const std::string& buffer, size_t& pos, double& value, bool& ok) {
+    value = 0;
+    ok = false;
+    while (pos < buffer.size() && (buffer[pos] == ' ' || IsLineEnd(buffer[pos]))) ++pos;
+    if (pos >= buffer.size()) return false;
+    size_t start = pos;
+    while (pos < buffer.size() && buffer[pos] != ' ' && buffer[pos] != ',' &&
+           !IsLineEnd(buffer[pos])) {
+        ++pos;
+    }
+    std::string text = buffer.substr(start, pos - start);
+    FinishItem(buffer, pos);
+    if (!IsNumericText(text)) return true;
+    for (char& ch : text) {
+        if (ch == 'D' || ch == 'd') ch = 'E';
+    }
+    value = std::strtod(text.c_str(), nullptr);
+    ok = true;
+    return true;
+}
+
+bool ScanTextItem(const std::string& buffer, size_t& pos, std::string& text) {
+    text.clear();
+    while (pos < buffer.size() && (buffer[pos] == ' ' || IsLineEnd(buffer[pos]))) ++pos;
+    if (pos >= buffer.size()) return false;
+    if (buffer[pos] == '"') {
+        ++pos;
+        while (pos < buffer.size() && buffer[pos] != '"' && !IsLineEnd(buffer[pos])) {
+            text += buffer[pos++];
+        }
+        if (pos < buffer.size() && buffer[pos] == '"') ++pos;
+        // Anything between the closing quote and the item's end is dropped.
+        while (pos < buffer.size() && buffer[pos] != ',' && !IsLineEnd(buffer[pos])) ++pos;
+        FinishItem(buffer, pos);
+        return true;
+    }
+    while (pos < buffer.size() && buffer[pos] != ',' && !IsLineEnd(buffer[pos])) {
+        text += buffer[pos++];
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    FinishItem(buffer, pos);
+    return true;
+}
+
+bool ScanLine(const std::string& buffer, size_t& pos, std::string& line) {
+    line.clear();
+    if (pos >= buffer.size()) return false;
+    size_t end = buffer.find('\n', pos);
+    if (end == std::string::npos) {
+        line = buffer.substr(pos);
+        pos = buffer.size();
+    } else {
+        line = buffer.substr(pos, end - pos);
+        pos = end + 1;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+int RoundHalfEven(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= INT_MAX) return INT_MAX;
+    if (value <= INT_MIN) return INT_MIN;
+    // The default rounding mode rounds halves to even.
+    return static_cast<int>(std::nearbyint(value));
+}
