@@ -1,0 +1,208 @@
+#include "app/options.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include "app/main_display.h"
+#include "core/design_state.h"
+#include "core/options_file.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "ui/dirprog.h"
+#include "ui/fields.h"
+#include "ui/makewind.h"
+
+namespace {
+
+constexpr int OptionsChannel = 1;
+constexpr int ItemCount = 14;
+constexpr int ListColumn = 22;
+
+void BeepTwice() {
+    Beep();
+    Beep();
+}
+
+// A KORVANE.OPT that exists but cannot be opened for reading (a folder of that
+// name, a file without read permission) would end the program in the error
+// handler; such a file is treated as damaged instead.
+bool ExistsButUnreadable(const std::string& dosName) {
+    const std::string path = ResolveDosName(dosName);
+    if (path.empty()) return false;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return false;
+    return !S_ISREG(info.st_mode) || access(path.c_str(), R_OK) != 0;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+struct ColourItem {
+    const char* Prompt;
+    int Width;
+    int16_t Maximum;
+};
+
+const ColourItem ColourItems[9] = {
+    {"MAIN FOREGROUND COLOUR (0-15): ", 2, 15}, {"MAIN BACKGROUND COLOUR (0- 7): ", 1, 7},
+    {"MAIN BORDER COLOUR     (0- 7): ", 1, 7},  {"MENU FOREGROUND COLOUR (0-15): ", 2, 15},
+    {"MENU BACKGROUND COLOUR (0- 7): ", 1, 7},  {"POP  FOREGROUND COLOUR (0-15): ", 2, 15},
+    {"POP  BACKGROUND COLOUR (0- 7): ", 1, 7},  {"POP HEAD FOREGROUND    (0-15): ", 2, 15},
+    {"POP HEAD BACKGROUND    (0- 7): ", 1, 7},
+};
+const char* MaskPrompt = "DIRECTORY FILE MASK          : ";
+const char* GraphicsPrompt = "GRAPHICS DISPLAY(E=EGA,C=CGA): ";
+const char* AxisPrompt = "GRAPHICS AXIS COLOUR   (0-15): ";
+const char* PlotPrompt = "GRAPHICS PLOT COLOUR   (0-15): ";
+const char* PrinterPrompt = "PRINTER  (E=EPSON OR I=IBM)  : ";
+
+std::string GraphicsLetter() { return State.EgaGraphics ? "E" : "C"; }
+std::string PrinterLetter() { return State.IbmPrinter ? "I" : "E"; }
+
+void WriteOptions() {
+    const std::string name = State.HomeDir + OptionsFileName;
+    State.ErrorFlag = False;
+    FileOpenOutput(OptionsChannel, name);
+    if (!FileIsOpen(OptionsChannel)) return;
+    const std::string bytes = WriteOptionsFile();
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t end = bytes.find("\r\n", start);
+        FileWriteLine(OptionsChannel, bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    FileClose(OptionsChannel);
+}
+
+}  // namespace
+
+void LoadOptions() {
+    const std::string drive = CurrentDrive();
+    std::string home = drive + ":\\" + CurrentDirectory(drive);
+    if (home.back() != '\\') home += '\\';
+    State.HomeDir = home;
+
+    State.MatchType = "";
+    State.BoomDiameter = 0;
+    State.BoomFactor = 0;
+    State.ScaleDiameter = 0.001f;
+
+    const std::string name = State.HomeDir + OptionsFileName;
+    if (ExistsButUnreadable(name)) {
+        SetDefaultOptions();
+        ShowStatus(" KORVANE.OPT CANNOT BE READ - USING DEFAULTS ");
+        BeepTwice();
+        return;
+    }
+    FileOpenInput(OptionsChannel, name);
+    if (State.ErrorFlag || !FileIsOpen(OptionsChannel)) {
+        ShowStatus("OPTIONS NOT FOUND USING DEFAULTS");
+        SetDefaultOptions();
+        return;
+    }
+    const std::string bytes = FileReadRest(OptionsChannel);
+    FileClose(OptionsChannel);
+    std::string reason;
+    if (!ReadOptionsFile(bytes, reason)) {
+        SetDefaultOptions();
+        ShowStatus(" KORVANE.OPT IS DAMAGED - USING DEFAULTS ");
+        BeepTwice();
+    }
+}
+
+void OptionsDialog() {
+    ShowStatus(" SELECT USING ARROWS OR END TO QUIT AND SAVE ");
+    int16_t explode = 1, shadow = 1;
+    MakeWindow(3, 20, 22, 60, 1, State.PopFore, State.PopBack, explode, shadow,
+               "KORVANE OPTIONS");
+
+    // The window and its fields keep the old pop colours while it is open.
+    const int fore = State.PopFore;
+    const int back = State.PopBack;
+    const int attribute = back * 16 + fore;
+    int16_t newPopFore = State.PopFore;
+    int16_t newPopBack = State.PopBack;
+
+    int16_t* colours[9] = {&State.MainFore,  &State.MainBack,    &State.MainBorder,
+                           &State.MenuFore,  &State.MenuBack,    &newPopFore,
+                           &newPopBack,      &State.PopHeadFore, &State.PopHeadBack};
+    for (int i = 0; i < 9; ++i) {
+        PutText(ColourItems[i].Prompt + std::to_string(*colours[i]), 5 + i, ListColumn, attribute);
+    }
+    PutText(MaskPrompt + State.DirMask, 14, ListColumn, attribute);
+    PutText(GraphicsPrompt + GraphicsLetter(), 15, ListColumn, attribute);
+    PutText(AxisPrompt + std::to_string(State.AxisColour), 16, ListColumn, attribute);
+    PutText(PlotPrompt + std::to_string(State.PlotColour), 17, ListColumn, attribute);
+    PutText(PrinterPrompt + PrinterLetter(), 18, ListColumn, attribute);
+    PutText("AXIS AND PLOT ONLY VALID WITH EGA", 21, ListColumn, attribute);
+
+    int item = 0;
+    bool done = false;
+    bool refused = false;
+    while (!done) {
+        // After a refused value its message stays up while the field opens again.
+        if (!refused) ShowStatus(" SELECT USING ARROWS OR HIT END TO QUIT AND SAVE ");
+        refused = false;
+        int exitKey = 0;
+        const int row = 5 + item;
+        if (item < 9) {
+            const ColourItem& c = ColourItems[item];
+            *colours[item] = IntegerField(c.Prompt, *colours[item], row, ListColumn, c.Width, fore,
+                                          back, c.Maximum, 0, exitKey);
+        } else if (item == 9) {
+            State.DirMask = TextField(MaskPrompt, State.DirMask, row, ListColumn, 5, fore, back,
+                                      exitKey);
+        } else if (item == 10) {
+            const std::string letter = Upper(
+                TextField(GraphicsPrompt, GraphicsLetter(), row, ListColumn, 1, fore, back, exitKey));
+            if (letter == "E") {
+                State.EgaGraphics = True;
+            } else if (letter == "C") {
+                State.EgaGraphics = False;
+            } else {
+                exitKey = ExitInvalid;
+            }
+        } else if (item == 11) {
+            State.AxisColour = IntegerField(AxisPrompt, State.AxisColour, row, ListColumn, 2, fore,
+                                            back, 15, 0, exitKey);
+        } else if (item == 12) {
+            State.PlotColour = IntegerField(PlotPrompt, State.PlotColour, row, ListColumn, 2, fore,
+                                            back, 15, 0, exitKey);
+        } else {
+            const std::string letter = Upper(
+                TextField(PrinterPrompt, PrinterLetter(), row, ListColumn, 1, fore, back, exitKey));
+            if (letter == "E") {
+                State.IbmPrinter = False;
+            } else if (letter == "I") {
+                State.IbmPrinter = True;
+            } else {
+                exitKey = ExitInvalid;
+            }
+        }
+
+        if (exitKey == KeyEnd) {
+            done = true;
+        } else if (exitKey == ExitEsc || exitKey == KeyHome) {
+            // stay on the item
+        } else if (exitKey == KeyUp || exitKey == KeyLeft) {
+            item = item == 0 ? ItemCount - 1 : item - 1;
+        } else if (exitKey == ExitInvalid) {
+            ShowStatus(" ILEGAL VALUE TRY AGAIN ");
+            BeepTwice();
+            refused = true;
+        } else {
+            item = item == ItemCount - 1 ? 0 : item + 1;
+        }
+    }
+
+    State.PopFore = newPopFore;
+    State.PopBack = newPopBack;
+    WriteOptions();
+    DrawMainDisplay();
+}

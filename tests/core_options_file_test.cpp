@@ -1,0 +1,116 @@
+#include "core/options_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/design_state.h"
+
+namespace {
+
+const char* DefaultFile =
+    " 15 \r\n 1 \r\n 1 \r\n 1 \r\n 7 \r\n 14 \r\n 2 \r\n 14 \r\n 2 \r\n*.KVN\r\n"
+    " 0 \r\n 7 \r\n 14 \r\n-1 \r\n";
+
+class OptionsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetState(); }
+};
+
+TEST_F(OptionsFileTest, DefaultsAreTheListedValues) {
+    SetDefaultOptions();
+    EXPECT_EQ(State.MainFore, 15);
+    EXPECT_EQ(State.MainBack, 1);
+    EXPECT_EQ(State.MainBorder, 1);
+    EXPECT_EQ(State.MenuFore, 1);
+    EXPECT_EQ(State.MenuBack, 7);
+    EXPECT_EQ(State.PopFore, 14);
+    EXPECT_EQ(State.PopBack, 2);
+    EXPECT_EQ(State.PopHeadFore, 14);
+    EXPECT_EQ(State.PopHeadBack, 2);
+    EXPECT_EQ(State.DirMask, "*.KVN");
+    EXPECT_EQ(State.EgaGraphics, False);
+    EXPECT_EQ(State.AxisColour, 7);
+    EXPECT_EQ(State.PlotColour, 14);
+    EXPECT_EQ(State.IbmPrinter, True);
+}
+
+TEST_F(OptionsFileTest, DefaultFileIsFourteenLinesByteForByte) {
+    SetDefaultOptions();
+    EXPECT_EQ(WriteOptionsFile(), DefaultFile);
+}
+
+TEST_F(OptionsFileTest, WrittenFileReadsBack) {
+    SetDefaultOptions();
+    State.MainFore = 7;
+    State.MainBack = 7;
+    State.PopBack = 4;
+    State.DirMask = "*.*";
+    State.EgaGraphics = True;
+    State.IbmPrinter = False;
+    const std::string bytes = WriteOptionsFile();
+    ResetState();
+    std::string reason;
+    ASSERT_TRUE(ReadOptionsFile(bytes, reason)) << reason;
+    EXPECT_EQ(State.MainFore, 7);
+    EXPECT_EQ(State.MainBack, 7);
+    EXPECT_EQ(State.PopBack, 4);
+    EXPECT_EQ(State.DirMask, "*.*");
+    EXPECT_EQ(State.EgaGraphics, True);
+    EXPECT_EQ(State.IbmPrinter, False);
+    EXPECT_EQ(State.PlotColour, 14);
+}
+
+TEST_F(OptionsFileTest, ItemsMaySitOnOneLineSeparatedByCommas) {
+    std::string reason;
+    ASSERT_TRUE(ReadOptionsFile("0,7,0,15,0,12,4,11,3,\"A,B\",-1,1,2,0\n", reason)) << reason;
+    EXPECT_EQ(State.MainFore, 0);
+    EXPECT_EQ(State.MainBack, 7);
+    EXPECT_EQ(State.MenuFore, 15);
+    EXPECT_EQ(State.PopFore, 12);
+    EXPECT_EQ(State.PopHeadBack, 3);
+    EXPECT_EQ(State.DirMask, "A,B");
+    EXPECT_EQ(State.EgaGraphics, True);
+    EXPECT_EQ(State.AxisColour, 1);
+    EXPECT_EQ(State.PlotColour, 2);
+    EXPECT_EQ(State.IbmPrinter, False);
+}
+
+struct BrokenCase {
+    const char* Name;
+    std::string Bytes;
+};
+
+TEST_F(OptionsFileTest, UnusableFilesAreRefusedAndLeaveStateAlone) {
+    const std::string good(DefaultFile);
+    const BrokenCase cases[] = {
+        {"empty", ""},
+        {"thirteen items", good.substr(0, good.rfind("-1"))},
+        {"not a number", "15\r\n1\r\nBLUE\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n"},
+        {"foreground 16", "16\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n"},
+        {"background 8", "15\r\n8\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n"},
+        {"negative colour", "15\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n-3\r\n14\r\n-1\r\n"},
+        {"mask of six", "15\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVNX\r\n0\r\n7\r\n14\r\n-1\r\n"},
+        {"huge number", "1E30\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n"},
+    };
+    for (const BrokenCase& c : cases) {
+        ResetState();
+        State.MainFore = 3;
+        State.DirMask = "KEEP";
+        std::string reason;
+        EXPECT_FALSE(ReadOptionsFile(c.Bytes, reason)) << c.Name;
+        EXPECT_FALSE(reason.empty()) << c.Name;
+        EXPECT_EQ(State.MainFore, 3) << c.Name;
+        EXPECT_EQ(State.DirMask, "KEEP") << c.Name;
+    }
+}
+
+TEST_F(OptionsFileTest, ReasonNamesTheProblem) {
+    std::string reason;
+    EXPECT_FALSE(ReadOptionsFile(" 15 \r\n 1 \r\n", reason));
+    EXPECT_NE(reason.find("ENDS"), std::string::npos) << reason;
+    EXPECT_FALSE(ReadOptionsFile("15\r\nX\r\n", reason));
+    EXPECT_NE(reason.find("ITEM 2"), std::string::npos) << reason;
+}
+
+}  // namespace
