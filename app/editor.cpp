@@ -1,0 +1,546 @@
+// The design editor: every value of the design edited in place on the main
+// display, one input field at a time, the exit key of each field choosing the
+// next one.
+
+#include "app/editor.h"
+
+#include <string>
+
+#include "app/main_display.h"
+#include "core/design_state.h"
+#include "platform/console.h"
+#include "ui/fields.h"
+#include "ui/makewind.h"
+
+namespace {
+
+constexpr int KeyEnter = 13;
+constexpr int KeyEsc = 27;
+
+// The last field line; element lines are 3..14.
+constexpr int16_t LastLine = 14;
+
+int MainAttribute() {
+    return State.MainBack * 16 + State.MainFore;
+}
+
+void TwoBeeps() {
+    Beep();
+    Beep();
+}
+
+// The element of an element field, or 0 for the text and frequency fields and
+// for a pair that names no field.
+int FieldElement(int line, int column) {
+    if (line < 3 || line > LastLine) return 0;
+    if (column >= 0 && column <= 2) return line - 2;
+    if (column >= 3 && column <= 5) return line + 10;
+    return 0;
+}
+
+// Whether a (line, column) pair names a field the editor can open. Element
+// fields are valid only for elements of the design.
+bool ValidPosition(int line, int column) {
+    if (line == 0) return column == 0 || column == 1;
+    if (line == 1 || line == 2) return column == 0;
+    int element = FieldElement(line, column);
+    return element >= 1 && element <= State.ElementCount;
+}
+
+// The spacing range of element e: between its neighbours, limits included;
+// the reflector between 0 and the driven element.
+void SpacingRange(int e, float& minimum, float& maximum) {
+    int n = State.ElementCount;
+    if (e == 1) {
+        minimum = 0;
+        maximum = n >= 2 ? State.ElementSpacing[2] : 0;
+    } else if (e < n) {
+        minimum = State.ElementSpacing[e - 1];
+        maximum = State.ElementSpacing[e + 1];
+    } else {
+        minimum = State.ElementSpacing[e - 1];
+        maximum = 100;
+    }
+}
+
+bool ElementExists(int e) {
+    return e >= 1 && e <= State.ElementCount;
+}
+
+void SetPosition(int16_t& line, int16_t& column, int newLine, int newColumn) {
+    line = static_cast<int16_t>(newLine);
+    column = static_cast<int16_t>(newColumn);
+}
+
+// One run of the editor: the position, the element last opened and the boom
+// correction taken on entry.
+struct EditorRun {
+    int16_t line = 0;
+    int16_t column = 0;
+    int16_t current = 0;
+    float boomCorrection = 0;
+    bool done = false;
+};
+
+void GoTitle(EditorRun& run, bool clearCurrent) {
+    SetPosition(run.line, run.column, 0, 0);
+    if (clearCurrent) run.current = 0;
+}
+
+// Down from an element field, note (a): the next line in the same column, or
+// TITLE after line 14 or after the last element.
+void MoveDown(EditorRun& run, int element) {
+    if (run.line + 1 > LastLine || element == State.ElementCount) {
+        GoTitle(run, true);
+    } else {
+        run.line++;
+    }
+}
+
+// Up from an element field: the line above in the same column; from line 3 the
+// left half goes to FREQUENCY and the right half to line 14 of the left half.
+void MoveUp(EditorRun& run) {
+    if (run.line > 3) {
+        run.line--;
+    } else if (run.column <= 2) {
+        SetPosition(run.line, run.column, 2, 0);
+        run.current = 0;
+    } else {
+        SetPosition(run.line, run.column, LastLine, run.column - 3);
+        run.current = 12;
+    }
+}
+
+// Note (b): left diameter, Enter and filled up.
+void LeftDiameterNext(EditorRun& run) {
+    int n = State.ElementCount;
+    int next = run.line + 1;
+    if (next > LastLine) {
+        if (n == 12) {
+            GoTitle(run, false);
+        } else {
+            SetPosition(run.line, run.column, 3, 3);
+        }
+    } else if (next - 2 > n) {
+        GoTitle(run, false);
+    } else {
+        SetPosition(run.line, run.column, next, 0);
+    }
+}
+
+// Note (c): right diameter, Enter: the next element of the right half.
+void RightDiameterEnter(EditorRun& run) {
+    int next = run.line + 1;
+    if (next > LastLine || !ElementExists(run.line + 11)) {
+        GoTitle(run, false);
+    } else {
+        SetPosition(run.line, run.column, next, 3);
+    }
+}
+
+// Note (d): right diameter, Right and filled up: the next line's left spacing.
+void RightDiameterRight(EditorRun& run) {
+    int next = run.line + 1;
+    if (next > LastLine || next - 2 > State.ElementCount) {
+        GoTitle(run, false);
+    } else {
+        SetPosition(run.line, run.column, next, 0);
+    }
+}
+
+// Up from TITLE or SOURCE: the last element of the left half, in the given
+// column (with no elements that is FREQUENCY, or no field at all).
+void UpToLastElement(EditorRun& run, int column) {
+    int n = State.ElementCount;
+    SetPosition(run.line, run.column, n > 12 ? LastLine : n + 2, column);
+    run.current = static_cast<int16_t>(n);
+}
+
+void MoveFromTitle(EditorRun& run, int key) {
+    int n = State.ElementCount;
+    switch (key) {
+        case KeyUp:
+            UpToLastElement(run, 0);
+            break;
+        case KeyDown:
+            SetPosition(run.line, run.column, 1, 0);
+            break;
+        case KeyLeft:
+            if (n > 12) {
+                SetPosition(run.line, run.column, n - 10, 5);
+            } else {
+                SetPosition(run.line, run.column, n + 2, 2);
+            }
+            run.current = static_cast<int16_t>(n);
+            break;
+        case KeyEnter:
+        case KeyRight:
+        case ExitFilled:
+            SetPosition(run.line, run.column, 0, 1);
+            break;
+        default:
+            break;
+    }
+}
+
+void MoveFromSource(EditorRun& run, int key) {
+    switch (key) {
+        case KeyUp:
+            UpToLastElement(run, 1);
+            break;
+        case KeyLeft:
+            SetPosition(run.line, run.column, 0, 0);
+            break;
+        case KeyEnter:
+        case KeyDown:
+        case KeyRight:
+        case ExitFilled:
+            SetPosition(run.line, run.column, 1, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+void MoveFromComments(EditorRun& run, int key) {
+    switch (key) {
+        case KeyUp:
+            SetPosition(run.line, run.column, 0, 0);
+            break;
+        case KeyLeft:
+            SetPosition(run.line, run.column, 0, 1);
+            break;
+        case KeyEnter:
+        case KeyDown:
+        case KeyRight:
+        case ExitFilled:
+            SetPosition(run.line, run.column, 2, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+void MoveFromFrequency(EditorRun& run, int key) {
+    switch (key) {
+        case KeyUp:
+        case KeyLeft:
+            SetPosition(run.line, run.column, 1, 0);
+            break;
+        case KeyEnter:
+        case KeyDown:
+        case KeyRight:
+        case ExitFilled:
+            if (State.ElementCount != 0) {
+                SetPosition(run.line, run.column, 3, 0);
+            } else {
+                GoTitle(run, false);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void MoveFromElementField(EditorRun& run, int key) {
+    int element = FieldElement(run.line, run.column);
+    int line = run.line;
+    switch (run.column) {
+        case 0:  // left spacing
+            if (key == KeyEnter || key == KeyRight || key == ExitFilled) {
+                run.column = 1;
+            } else if (key == KeyUp) {
+                MoveUp(run);
+            } else if (key == KeyDown) {
+                MoveDown(run, element);
+            } else if (key == KeyLeft) {
+                if (line == 3) {
+                    SetPosition(run.line, run.column, 2, 0);
+                } else {
+                    SetPosition(run.line, run.column, line - 1, ElementExists(line + 9) ? 5 : 2);
+                }
+            }
+            break;
+        case 1:  // left length (stays on itself when filled up)
+            if (key == KeyEnter || key == KeyRight) {
+                run.column = 2;
+            } else if (key == KeyUp) {
+                MoveUp(run);
+            } else if (key == KeyDown) {
+                MoveDown(run, element);
+            } else if (key == KeyLeft) {
+                run.column = 0;
+            }
+            break;
+        case 2:  // left diameter
+            if (key == KeyEnter || key == ExitFilled) {
+                LeftDiameterNext(run);
+            } else if (key == KeyUp) {
+                MoveUp(run);
+            } else if (key == KeyDown) {
+                MoveDown(run, element);
+            } else if (key == KeyLeft) {
+                run.column = 1;
+            } else if (key == KeyRight) {
+                if (ElementExists(element + 12)) {
+                    run.column = 3;
+                } else if (line + 1 > LastLine || element == State.ElementCount) {
+                    GoTitle(run, false);
+                } else {
+                    SetPosition(run.line, run.column, line + 1, 0);
+                }
+            }
+            break;
+        case 3:  // right spacing
+        case 4:  // right length
+            if (key == KeyEnter || key == KeyRight || key == ExitFilled) {
+                run.column++;
+            } else if (key == KeyUp) {
+                MoveUp(run);
+            } else if (key == KeyDown) {
+                MoveDown(run, element);
+            } else if (key == KeyLeft) {
+                run.column--;
+            }
+            break;
+        case 5:  // right diameter
+            if (key == KeyEnter) {
+                RightDiameterEnter(run);
+            } else if (key == KeyRight || key == ExitFilled) {
+                RightDiameterRight(run);
+            } else if (key == KeyUp) {
+                MoveUp(run);
+            } else if (key == KeyDown) {
+                MoveDown(run, element);
+            } else if (key == KeyLeft) {
+                run.column = 4;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// Ins on FREQUENCY: a design without elements gets its reflector; a design
+// that has elements is left as it is.
+void InsertFirstElement(EditorRun& run) {
+    if (State.ElementCount != 0) return;
+    State.ElementCount = 1;
+    run.current = 1;
+    State.ElementSpacing[1] = 0;
+    State.ElementLength[1] = 0;
+    State.ElementDiameter[1] = 0;
+    DrawMainDisplay();
+    SetPosition(run.line, run.column, 3, 0);
+    PutText("REF", 9, 1, MainAttribute());
+}
+
+// Opens the field at the current position, stores its value and returns its
+// exit key.
+int EditField(EditorRun& run) {
+    int fore = State.MainFore;
+    int back = State.MainBack;
+    int key = 0;
+    if (run.line == 0 && run.column == 0) {
+        State.Title = TextField("TITLE: ", State.Title, 2, 2, 40, fore, back, key);
+        return key;
+    }
+    if (run.line == 0) {
+        State.Source = TextField("SOURCE: ", State.Source, 2, 52, 20, fore, back, key);
+        return key;
+    }
+    if (run.line == 1) {
+        State.Comments = TextField("COMMENTS: ", State.Comments, 4, 2, 60, fore, back, key);
+        return key;
+    }
+    float result = 0;
+    if (run.line == 2) {
+        NumberField("FREQUENCY: ", State.Frequency, 5, 2, "####.###", fore, back, 1400, 1, key,
+                    result);
+        if (result != State.Frequency) {
+            State.BoomDiameter = 0;
+            run.boomCorrection = 0;
+            State.Frequency = result;
+            DrawMainDisplay();
+        }
+        return key;
+    }
+
+    int element = FieldElement(run.line, run.column);
+    run.current = static_cast<int16_t>(element);
+    bool right = run.column >= 3;
+    int row = right ? element - 4 : element + 8;
+    switch (run.column % 3) {
+        case 0: {
+            float minimum = 0, maximum = 0;
+            SpacingRange(element, minimum, maximum);
+            NumberField("", State.ElementSpacing[element], row, right ? 48 : 8, "##.###", fore,
+                        back, maximum, minimum, key, result);
+            State.ElementSpacing[element] = result;
+            break;
+        }
+        case 1: {
+            float shown = State.ElementLength[element] + run.boomCorrection;
+            NumberField("", shown, row, right ? 60 : 20, "##.###", fore, back, 100, 0, key, result);
+            // A length left as it was keeps its stored value exactly.
+            if (result != shown) State.ElementLength[element] = result - run.boomCorrection;
+            break;
+        }
+        default:
+            NumberField("", State.ElementDiameter[element], row, right ? 70 : 30, "#.####", fore,
+                        back, 100, 0, key, result);
+            State.ElementDiameter[element] = result;
+            break;
+    }
+    return key;
+}
+
+void ActOnKey(EditorRun& run, int key) {
+    bool elementField = run.line >= 3;
+    bool textField = run.line <= 1;
+    switch (key) {
+        case KeyEsc:
+            return;
+        case KeyHome:
+            EditHelp();
+            return;
+        case KeyEnd:
+            run.done = true;
+            return;
+        case ExitInvalid:
+            if (!textField) {
+                ShowStatus(" ILEGAL VALUE TRY AGAIN");
+                TwoBeeps();
+            }
+            return;
+        case KeyIns:
+            if (elementField) {
+                InsertElement(run.line, run.column, run.current);
+            } else if (run.line == 2) {
+                InsertFirstElement(run);
+            }
+            return;
+        case KeyDel:
+            if (elementField) DeleteElement(run.line, run.column, run.current);
+            return;
+        default:
+            break;
+    }
+    if (run.line == 0 && run.column == 0) {
+        MoveFromTitle(run, key);
+    } else if (run.line == 0) {
+        MoveFromSource(run, key);
+    } else if (run.line == 1) {
+        MoveFromComments(run, key);
+    } else if (run.line == 2) {
+        MoveFromFrequency(run, key);
+    } else {
+        MoveFromElementField(run, key);
+    }
+}
+
+// The spacing field of an element: the left half for 1..12, the right for 13..24.
+void PositionOnSpacing(int16_t& line, int16_t& column, int element) {
+    if (element > 12) {
+        SetPosition(line, column, element - 10, 3);
+    } else {
+        SetPosition(line, column, element + 2, 0);
+    }
+}
+
+}  // namespace
+
+void EditDesign() {
+    State.Gain = 0;
+    State.FrontToBack = 0;
+    State.ZinReal = 0;
+    State.ZinImag = 0;
+    State.MatchType.clear();
+    EditorRun run;
+    run.boomCorrection = State.BoomDiameter * State.BoomFactor;
+    DrawMainDisplay();
+    while (!run.done) {
+        ShowStatus(" USE THE ARROW KEYS TO MOVE , THE HOME KEY GIVES MORE HELP ");
+        if (!ValidPosition(run.line, run.column)) {
+            ShowStatus("ERROR");
+            return;
+        }
+        int key = EditField(run);
+        ActOnKey(run, key);
+    }
+}
+
+void InsertElement(int16_t& line, int16_t& column, int16_t& current) {
+    int n = State.ElementCount;
+    if (n >= MaxElements) {
+        ShowStatus(" 24 ELEMENTS MAXIMUM ");
+        TwoBeeps();
+        return;
+    }
+    if (current < 1 || current > n || State.ElementLength[current] == 0 ||
+        State.ElementDiameter[current] == 0 ||
+        (current != 1 && State.ElementSpacing[current] == 0)) {
+        ShowStatus(" ALL VALUES MUST BE VALID BEFORE ANOTHER INSERT ");
+        TwoBeeps();
+        return;
+    }
+    for (int i = n; i >= current + 1; --i) {
+        State.ElementSpacing[i + 1] = State.ElementSpacing[i];
+        State.ElementLength[i + 1] = State.ElementLength[i];
+        State.ElementDiameter[i + 1] = State.ElementDiameter[i];
+    }
+    State.ElementCount = static_cast<int16_t>(n + 1);
+    current++;
+    State.ElementSpacing[current] = 0;
+    State.ElementLength[current] = 0;
+    State.ElementDiameter[current] = 0;
+    DrawMainDisplay();
+    PositionOnSpacing(line, column, current);
+    if (current > 12) {
+        PutText("D" + std::to_string(current - 2), current - 4, 41, MainAttribute());
+    } else {
+        std::string label = current == 2 ? "DRV" : "D" + std::to_string(current - 2);
+        PutText(label, current + 8, 1, MainAttribute());
+    }
+}
+
+void DeleteElement(int16_t& line, int16_t& column, int16_t& current) {
+    int n = State.ElementCount;
+    if (current == 1 || current == 2) {
+        ShowStatus(" CAN'T DELETE THIS ");
+        TwoBeeps();
+        return;
+    }
+    if (current < 1 || current > n) return;
+    for (int i = current; i < n; ++i) {
+        State.ElementSpacing[i] = State.ElementSpacing[i + 1];
+        State.ElementLength[i] = State.ElementLength[i + 1];
+        State.ElementDiameter[i] = State.ElementDiameter[i + 1];
+    }
+    State.ElementSpacing[n] = 0;
+    State.ElementLength[n] = 0;
+    State.ElementDiameter[n] = 0;
+    State.ElementCount = static_cast<int16_t>(n - 1);
+    if (current > State.ElementCount) current = State.ElementCount;
+    PositionOnSpacing(line, column, current);
+    DrawMainDisplay();
+}
+
+void EditHelp() {
+    int16_t explode = 1, shadow = 1;
+    MakeWindow(5, 20, 20, 60, 1, State.PopFore, State.PopBack, explode, shadow, "EDIT WINDOW HELP");
+    static const char* const lines[] = {
+        " KEY FUNCTIONS IN EDIT:        ", "                               ",
+        "  ESC - ABORT CHANGE           ", "  END - END EDIT SESSION       ",
+        "  HOME - GET THIS HELP SCREEN  ", "  ARROWS - MOVE TO NEW FIELD   ",
+        "  ENTER - MOVE TO NEXT         ", "  INS - INSERT A NEW ELEMENT   ",
+        "        AFTER THE CURRENT ONE  ", "  DEL - DELETE CURRENT ELEMENT ",
+        "                               ",
+    };
+    int attribute = State.PopBack * 16 + State.PopFore;
+    int row = 7;
+    for (const char* text : lines) PutText(text, row++, 25, attribute);
+    PutText("  HIT ANY KEY TO CONTINUE      ", 18, 25, (State.MainFore * 16) & 0xFF);
+    WaitKey();
+    DrawMainDisplay();
+}
