@@ -8,3 +8,12 @@
 // are set to 0 on return.
 void MakeWindow(int top, int left, int bottom, int right, int style, int fore, int back,
                 int16_t& explode, int16_t& shadow, const std::string& title);
+
+// PutText that keeps to its row and to the screen: cells left of column 1,
+// right of column 80 or on a row outside 1-25 are dropped, nothing wraps.
+// Used by every toolkit screen so that no window writes outside the screen.
+void PutClipped(const std::string& text, int row, int column, int attribute);
+
+// Pause per explode step, milliseconds (a full-screen window opens in about
+// fourteen steps).
+constexpr int ExplodeStepMilliseconds = 6;

@@ -1,0 +1,193 @@
+// The program-wide error handler: reports the errors a user can do something
+// about and lets the program go on, asks about a drive or printer that is not
+// ready, and ends the program on every other error, after saving the design in
+// memory to the rescue file.
+#include "app/error_handler.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "app/main_display.h"
+#include "core/design_file.h"
+#include "core/design_state.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/number_form.h"
+#include "platform/system.h"
+#include "ui/makewind.h"
+
+namespace {
+
+constexpr const char* RescueFileName = "KORVANE.SAV";
+constexpr int UnexpectedErrorStatus = 2;
+constexpr int QuitStatus = 1;
+
+// The errors that are reported on the status line before the program goes on.
+const char* ReportMessage(int errorNumber) {
+    switch (errorNumber) {
+        case ErrBadFileName:
+            return "** ERROR - Invalid file name";
+        case ErrFileNotFound:
+            return "** ERROR - File not found";
+        case ErrPathNotFound:
+            return "** ERROR - Path not found";
+        case ErrDeviceUnavailable:
+            return "** ERROR - Device not available";
+        case ErrDiskFull:
+            return "** ERROR - Disk full";
+        case ErrPermissionDenied:
+            return "** ERROR - Permission denied";
+        default:
+            return nullptr;
+    }
+}
+
+constexpr const char* DiskQuestion =
+    "** ERROR - Disk drive not ready - Press C to Continue, R to Retry, Q to Quit: ";
+constexpr const char* PrinterQuestion =
+    "** ERROR - Printer not ready - Press C to Continue, R to Retry, Q to Quit: ";
+
+// C, R or Q in either case; every other character (the two characters of an
+// extended key each count as one) is passed over.
+ErrorAction AskContinueRetryQuit(int errorNumber) {
+    for (;;) {
+        const int answer = std::toupper(WaitChar());
+        if (answer == 'C') {
+            State.ErrorFlag = True;
+            return ErrorAction::Continue;
+        }
+        if (answer == 'R') return ErrorAction::Retry;
+        if (answer == 'Q') {
+            const std::string rescued = WriteRescueFile();
+            std::string farewell = "KORVANE: ended after error " + std::to_string(errorNumber);
+            farewell += rescued.empty() ? "" : "; the design in memory is saved in " + rescued;
+            SetFarewellMessage(farewell);
+            return ErrorAction::Terminate;
+        }
+    }
+}
+
+[[noreturn]] void UnexpectedError(int errorNumber) {
+    if (ScreenMode() != TextMode) SetScreenMode(TextMode);
+    DrawMainDisplay();
+    int16_t explode = True;
+    int16_t shadow = True;
+    MakeWindow(10, 10, 18, 70, 1, State.PopFore, State.PopBack, explode, shadow,
+               "UNEXPECTED ERROR");
+    const int attribute = (State.PopBack & 7) * 16 + (State.PopFore & 15);
+    PutClipped(" An unexpected error has occured of type no. " +
+                   GeneralNumber(static_cast<float>(errorNumber)),
+               12, 12, attribute);
+    PutClipped(" Please quote the above number and ", 13, 12, attribute);
+    PutClipped(" circumstances in any fault report", 14, 12, attribute);
+    PutClipped(" This problem may have been caused ", 15, 12, attribute);
+    PutClipped(" by asking a 'silly question' ", 16, 12, attribute);
+    Beep();
+    Beep();
+    PutClipped("HIT ANY KEY TO EXIT ", 17, 25, attribute);
+    WaitKey();
+
+    const std::string rescued = WriteRescueFile();
+    std::string farewell =
+        "KORVANE: stopped by unexpected error " + std::to_string(errorNumber) + "; ";
+    farewell += rescued.empty() ? "there was no design in memory to save"
+                                : "the design in memory is saved in " + rescued;
+    SetFarewellMessage(farewell);
+    ProgramEnd(UnexpectedErrorStatus);
+}
+
+// Writes bytes to folder/KORVANE.SAV through a temporary file in the same
+// folder, synced and then renamed over the old one, so that an old rescue file
+// is replaced whole or not at all. Returns the path, or "" on failure.
+std::string WriteWhole(std::string folder, const std::string& bytes) {
+    if (folder.empty()) return "";
+    if (folder.back() != '/') folder += '/';
+    const std::string target = folder + RescueFileName;
+    std::string temporary = folder + "." + RescueFileName + ".XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) return "";
+    temporary.assign(name.data());
+
+    bool ok = fchmod(fd, 0644) == 0;
+    size_t written = 0;
+    while (ok && written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    if (close(fd) != 0) ok = false;
+    if (ok && rename(temporary.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) {
+        unlink(temporary.c_str());
+        return "";
+    }
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return target;
+}
+
+std::string CurrentFolder() {
+    std::vector<char> buffer(4096);
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) return "";
+    return buffer.data();
+}
+
+}  // namespace
+
+ErrorAction HandleError(int errorNumber) {
+    if (const char* message = ReportMessage(errorNumber)) {
+        ShowStatus(message);
+        Beep();
+        Beep();
+        State.ErrorFlag = True;
+        return ErrorAction::Continue;
+    }
+    switch (errorNumber) {
+        case ErrDiskNotReady:
+            ShowStatus(DiskQuestion);
+            Beep();
+            Beep();
+            return AskContinueRetryQuit(errorNumber);
+        case ErrDeviceTimeout:
+        case ErrOutOfPaper:
+            for (int i = 0; i < 12; ++i) {
+                ShowStatus(PrinterQuestion);
+                Beep();
+            }
+            ShowStatus(PrinterQuestion);
+            return AskContinueRetryQuit(errorNumber);
+        default:
+            UnexpectedError(errorNumber);
+    }
+}
+
+std::string WriteRescueFile() {
+    if (!DesignPresent()) return "";
+    const std::string bytes = WriteDesignFile(DesignFromState());
+    const std::string home =
+        State.HomeDir.empty() ? CurrentFolder() : ResolveDosName(State.HomeDir);
+    std::string written = WriteWhole(home, bytes);
+    if (!written.empty()) return written;
+    const char* tmp = std::getenv("TMPDIR");
+    written = WriteWhole(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", bytes);
+    if (!written.empty()) return written;
+    if (tmp != nullptr && *tmp != '\0') written = WriteWhole("/tmp", bytes);
+    return written;
+}
