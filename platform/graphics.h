@@ -41,3 +41,13 @@ int GraphicsBackground();
 
 // Back to text mode with an empty framebuffer (headless driver).
 void ResetGraphics();
+
+// What GraphicsText placed on the graphics screen, cell by cell (rows 1-25,
+// columns 1-80 in both graphics modes): the character, or 0 where no text
+// stands, and its colour. The braille view shows these as real characters.
+constexpr int GraphicsTextRows = 25;
+constexpr int GraphicsTextColumns = 80;
+uint8_t GraphicsTextChar(int row, int column);
+int GraphicsTextColour(int row, int column);
+// Pixel height of a text row: 14 on 640x350, 8 on 640x200 (0 in text mode).
+int GraphicsCellHeight();

@@ -1,0 +1,449 @@
+#include "platform/graphics_view.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/graphics.h"
+
+namespace {
+
+struct Rgb {
+    int R, G, B;
+};
+
+// The 16 colours of the PC display.
+constexpr std::array<Rgb, 16> PcColours = {{{0, 0, 0},
+                                             {0, 0, 170},
+                                             {0, 170, 0},
+                                             {0, 170, 170},
+                                             {170, 0, 0},
+                                             {170, 0, 170},
+                                             {170, 85, 0},
+                                             {170, 170, 170},
+                                             {85, 85, 85},
+                                             {85, 85, 255},
+                                             {85, 255, 85},
+                                             {85, 255, 255},
+                                             {255, 85, 85},
+                                             {255, 85, 255},
+                                             {255, 255, 85},
+                                             {255, 255, 255}}};
+
+// PC colour number to the ANSI colour number (blue and red swap places).
+constexpr int AnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+long MillisecondsNow() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+// True when the device attributes reply "ESC [ ? a ; b ; ... c" lists 4.
+bool ListsSixel(const std::string& reply) {
+    size_t start = reply.find("\x1b[?");
+    if (start == std::string::npos) return false;
+    size_t end = reply.find('c', start);
+    if (end == std::string::npos) return false;
+    std::string params = reply.substr(start + 3, end - start - 3);
+    size_t pos = 0;
+    while (pos <= params.size()) {
+        size_t semi = params.find(';', pos);
+        if (semi == std::string::npos) semi = params.size();
+        if (params.substr(pos, semi - pos) == "4") return true;
+        pos = semi + 1;
+    }
+    return false;
+}
+
+int CubeLevel(int v) {
+    static const int levels[6] = {0, 95, 135, 175, 215, 255};
+    int best = 0;
+    for (int i = 1; i < 6; ++i) {
+        if (std::abs(levels[i] - v) < std::abs(levels[best] - v)) best = i;
+    }
+    return best;
+}
+
+int Cube256(int pc) {
+    const Rgb& c = PcColours[pc & 15];
+    return 16 + 36 * CubeLevel(c.R) + 6 * CubeLevel(c.G) + CubeLevel(c.B);
+}
+
+std::string ForeSgr(int pc, ColourMode mode) {
+    pc &= 15;
+    switch (mode) {
+        case ColourMode::Ansi16:
+            return (pc >= 8 ? "9" : "3") + std::to_string(AnsiOf[pc & 7]);
+        case ColourMode::Cube256:
+            return "38;5;" + std::to_string(Cube256(pc));
+        case ColourMode::TrueColour: {
+            const Rgb& c = PcColours[pc];
+            return "38;2;" + std::to_string(c.R) + ";" + std::to_string(c.G) + ";" +
+                   std::to_string(c.B);
+        }
+    }
+    return "37";
+}
+
+std::string BackSgr(int pc, ColourMode mode) {
+    pc &= 15;
+    switch (mode) {
+        case ColourMode::Ansi16:
+            return (pc >= 8 ? "10" : "4") + std::to_string(AnsiOf[pc & 7]);
+        case ColourMode::Cube256:
+            return "48;5;" + std::to_string(Cube256(pc));
+        case ColourMode::TrueColour: {
+            const Rgb& c = PcColours[pc];
+            return "48;2;" + std::to_string(c.R) + ";" + std::to_string(c.G) + ";" +
+                   std::to_string(c.B);
+        }
+    }
+    return "40";
+}
+
+void MoveTo(std::string& out, int row, int column) {
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+// The framebuffer as it is seen: every pixel as the PC colour it shows in.
+struct Picture {
+    int Width = 0;
+    int Height = 0;
+    int Background = 0;
+    std::vector<uint8_t> Shown;
+    bool Lit(int x, int y) const {
+        return Shown[static_cast<size_t>(y) * Width + x] != Background;
+    }
+    uint8_t At(int x, int y) const { return Shown[static_cast<size_t>(y) * Width + x]; }
+};
+
+Picture TakePicture() {
+    Picture p;
+    p.Width = GraphicsWidth();
+    p.Height = GraphicsHeight();
+    p.Background = GraphicsBackground() & 15;
+    const uint8_t* fb = GraphicsFramebuffer();
+    if (!fb || p.Width <= 0 || p.Height <= 0) {
+        p.Width = p.Height = 0;
+        return p;
+    }
+    bool twoColour = ScreenMode() == CgaMode;
+    p.Shown.resize(static_cast<size_t>(p.Width) * p.Height);
+    for (size_t i = 0; i < p.Shown.size(); ++i) {
+        uint8_t v = fb[i] & 15;
+        p.Shown[i] = v == 0 ? static_cast<uint8_t>(p.Background) : (twoColour ? 15 : v);
+    }
+    return p;
+}
+
+// Splits size source pixels into parts blocks: block i starts at Edge[i].
+std::vector<int> BlockEdges(int source, int parts) {
+    std::vector<int> edges(parts + 1);
+    for (int i = 0; i <= parts; ++i) {
+        edges[i] = static_cast<int>(static_cast<long>(i) * source / parts);
+    }
+    return edges;
+}
+
+// The colour of a block: its most frequent lit colour, or the background.
+int StrongestColour(const Picture& p, int x0, int x1, int y0, int y1, int* litCount = nullptr) {
+    int counts[16] = {};
+    int lit = 0;
+    if (x1 <= x0) x1 = x0 + 1;
+    if (y1 <= y0) y1 = y0 + 1;
+    for (int y = y0; y < y1 && y < p.Height; ++y) {
+        for (int x = x0; x < x1 && x < p.Width; ++x) {
+            uint8_t c = p.At(x, y);
+            if (c != p.Background) {
+                ++counts[c];
+                ++lit;
+            }
+        }
+    }
+    if (litCount) *litCount = lit;
+    if (lit == 0) return p.Background;
+    int best = -1;
+    for (int c = 0; c < 16; ++c) {
+        if (counts[c] > 0 && (best < 0 || counts[c] > counts[best])) best = c;
+    }
+    return best;
+}
+
+// The terminal's cell size in pixels, when the terminal tells it.
+bool CellPixels(int termRows, int termColumns, int& cellW, int& cellH) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return false;
+    if (ws.ws_xpixel == 0 || ws.ws_ypixel == 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+    if (ws.ws_col != termColumns || ws.ws_row != termRows) return false;
+    cellW = ws.ws_xpixel / ws.ws_col;
+    cellH = ws.ws_ypixel / ws.ws_row;
+    return cellW > 0 && cellH > 0;
+}
+
+std::string RenderSixel(const Picture& p, int termRows, int termColumns, ColourMode colours) {
+    std::string out;
+    int cellW = 8, cellH = 16;
+    CellPixels(termRows, termColumns, cellW, cellH);
+    // The picture keeps the 4:3 shape of the PC display and stays clear of the
+    // last row, so that the terminal never scrolls under it.
+    int boxW = termColumns * cellW, boxH = std::max(1, termRows - 1) * cellH;
+    int outW = boxW, outH = boxW * 3 / 4;
+    if (outH > boxH) {
+        outH = boxH;
+        outW = boxH * 4 / 3;
+    }
+    outW = std::max(outW, 1);
+    outH = std::max(outH, 1);
+
+    // The cells the picture does not cover are painted in the background.
+    int coveredCols = std::min(termColumns, (outW + cellW - 1) / cellW);
+    int coveredRows = std::min(termRows, (outH + cellH - 1) / cellH);
+    out += "\x1b[0;" + ForeSgr(15, colours) + ";" + BackSgr(p.Background, colours) + "m";
+    for (int r = 1; r <= termRows; ++r) {
+        int from = r <= coveredRows ? coveredCols + 1 : 1;
+        if (from > termColumns) continue;
+        MoveTo(out, r, from);
+        out.append(termColumns - from + 1, ' ');
+    }
+    out += "\x1b[0m";
+    MoveTo(out, 1, 1);
+
+    std::vector<int> xs = BlockEdges(p.Width, outW), ys = BlockEdges(p.Height, outH);
+    // The scaled picture, each output pixel the strongest colour of its block.
+    std::vector<uint8_t> scaled(static_cast<size_t>(outW) * outH);
+    for (int oy = 0; oy < outH; ++oy) {
+        for (int ox = 0; ox < outW; ++ox) {
+            scaled[static_cast<size_t>(oy) * outW + ox] = static_cast<uint8_t>(
+                StrongestColour(p, xs[ox], xs[ox + 1], ys[oy], ys[oy + 1]));
+        }
+    }
+
+    out += "\x1bP0;1;0q\"1;1;" + std::to_string(outW) + ";" + std::to_string(outH);
+    bool used[16] = {};
+    for (uint8_t c : scaled) used[c] = true;
+    for (int c = 0; c < 16; ++c) {
+        if (!used[c]) continue;
+        const Rgb& rgb = PcColours[c];
+        out += "#" + std::to_string(c) + ";2;" + std::to_string(rgb.R * 100 / 255) + ";" +
+               std::to_string(rgb.G * 100 / 255) + ";" + std::to_string(rgb.B * 100 / 255);
+    }
+    std::vector<uint8_t> bits(outW);
+    for (int band = 0; band < outH; band += 6) {
+        bool firstColour = true;
+        for (int c = 0; c < 16; ++c) {
+            if (!used[c]) continue;
+            bool any = false;
+            int last = -1;
+            for (int x = 0; x < outW; ++x) {
+                uint8_t b = 0;
+                for (int k = 0; k < 6 && band + k < outH; ++k) {
+                    if (scaled[static_cast<size_t>(band + k) * outW + x] == c) b |= 1 << k;
+                }
+                bits[x] = b;
+                if (b) {
+                    any = true;
+                    last = x;
+                }
+            }
+            if (!any) continue;
+            if (!firstColour) out += '$';
+            firstColour = false;
+            out += "#" + std::to_string(c);
+            for (int x = 0; x <= last;) {
+                int run = 1;
+                while (x + run <= last && bits[x + run] == bits[x]) ++run;
+                char ch = static_cast<char>(63 + bits[x]);
+                if (run >= 4) {
+                    out += "!" + std::to_string(run) + ch;
+                } else {
+                    out.append(run, ch);
+                }
+                x += run;
+            }
+        }
+        if (band + 6 < outH) out += '-';
+    }
+    out += "\x1b\\";
+    return out;
+}
+
+// UTF-8 of the braille pattern with these dots.
+void AppendBraille(std::string& out, int dots) {
+    int code = 0x2800 + dots;
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+}
+
+char AsciiShade(int litDots) {
+    static const char shades[9] = {' ', '.', '.', ':', ':', '+', '+', '#', '#'};
+    return shades[std::clamp(litDots, 0, 8)];
+}
+
+std::string RenderCells(const Picture& p, int termRows, int termColumns, bool utf8,
+                        ColourMode colours) {
+    // A cell is about twice as high as wide and holds 2x4 dots; the picture
+    // keeps the 4:3 shape of the PC display.
+    int cellsW = termColumns, cellsH = (termColumns * 3 + 4) / 8;
+    if (cellsH > termRows) {
+        cellsH = termRows;
+        cellsW = std::min(termColumns, (termRows * 8 + 1) / 3);
+    }
+    cellsW = std::max(cellsW, 1);
+    cellsH = std::max(cellsH, 1);
+    int left = (termColumns - cellsW) / 2;
+
+    std::vector<int> xs = BlockEdges(p.Width, cellsW * 2), ys = BlockEdges(p.Height, cellsH * 4);
+
+    // The text placed on the graphics screen, laid into the cells: each run of
+    // characters starts where its first character falls and keeps its letters
+    // side by side.
+    std::vector<uint8_t> textChar(static_cast<size_t>(termRows) * termColumns, 0);
+    std::vector<uint8_t> textColour(textChar.size(), 0);
+    for (int r = 1; r <= GraphicsTextRows; ++r) {
+        int cellRow = (r - 1) * cellsH / GraphicsTextRows;
+        if (cellRow >= termRows) break;
+        int next = -1;
+        bool inRun = false;
+        for (int c = 1; c <= GraphicsTextColumns; ++c) {
+            uint8_t ch = GraphicsTextChar(r, c);
+            if (ch == 0) {
+                // A single blank between words stays part of the run.
+                inRun = inRun && c < GraphicsTextColumns && GraphicsTextChar(r, c + 1) != 0;
+                if (inRun) ++next;
+                continue;
+            }
+            int cellCol = left + (c - 1) * cellsW / GraphicsTextColumns;
+            if (!inRun || cellCol > next) next = cellCol;
+            inRun = true;
+            if (next < termColumns) {
+                size_t at = static_cast<size_t>(cellRow) * termColumns + next;
+                textChar[at] = ch;
+                textColour[at] = static_cast<uint8_t>(GraphicsTextColour(r, c));
+            }
+            ++next;
+        }
+    }
+
+    static const int dotBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+    std::string out;
+    out.reserve(static_cast<size_t>(termRows) * termColumns * 4);
+    std::string back = BackSgr(p.Background, colours);
+    int fore = -1;
+    out += "\x1b[0;" + back + "m";
+    for (int row = 0; row < termRows; ++row) {
+        MoveTo(out, row + 1, 1);
+        for (int col = 0; col < termColumns; ++col) {
+            size_t at = static_cast<size_t>(row) * termColumns + col;
+            int colour = p.Background;
+            std::string glyph = " ";
+            if (textChar[at]) {
+                colour = textColour[at];
+                glyph = std::string(1, static_cast<char>(textChar[at]));
+            } else if (row < cellsH && col >= left && col < left + cellsW && p.Width > 0) {
+                int cx = col - left;
+                int dots = 0, litDots = 0;
+                for (int dy = 0; dy < 4; ++dy) {
+                    for (int dx = 0; dx < 2; ++dx) {
+                        int ix = cx * 2 + dx, iy = row * 4 + dy;
+                        int x0 = xs[ix], x1 = std::max(xs[ix + 1], x0 + 1);
+                        int y0 = ys[iy], y1 = std::max(ys[iy + 1], y0 + 1);
+                        bool lit = false;
+                        for (int y = y0; y < y1 && !lit; ++y) {
+                            for (int x = x0; x < x1; ++x) {
+                                if (p.Lit(x, y)) {
+                                    lit = true;
+                                    break;
+                                }
+                            }
+                        }
+                        if (lit) {
+                            dots |= dotBit[dy][dx];
+                            ++litDots;
+                        }
+                    }
+                }
+                if (dots) {
+                    colour = StrongestColour(p, xs[cx * 2], xs[cx * 2 + 2], ys[row * 4],
+                                             ys[row * 4 + 4]);
+                    if (utf8) {
+                        glyph.clear();
+                        AppendBraille(glyph, dots);
+                    } else {
+                        glyph = std::string(1, AsciiShade(litDots));
+                    }
+                }
+            }
+            if (glyph != " " && colour != fore) {
+                out += "\x1b[" + ForeSgr(colour, colours) + "m";
+                fore = colour;
+            }
+            out += glyph;
+        }
+    }
+    out += "\x1b[0m";
+    return out;
+}
+
+}  // namespace
+
+GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut) {
+    const char* forced = std::getenv("KORVANE_GRAPHICS");
+    if (forced && std::strcmp(forced, "sixel") == 0) return GraphicsStyle::Sixel;
+    if (forced && std::strcmp(forced, "braille") == 0) return GraphicsStyle::Braille;
+    if (fdIn < 0 || fdOut < 0 || !isatty(fdIn) || !isatty(fdOut)) return GraphicsStyle::Braille;
+
+    // The reply must not be echoed nor wait for a line end.
+    termios saved{};
+    bool restore = false;
+    if (tcgetattr(fdIn, &saved) == 0 && (saved.c_lflag & (ICANON | ECHO))) {
+        termios raw = saved;
+        raw.c_lflag &= ~(ICANON | ECHO);
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        restore = tcsetattr(fdIn, TCSANOW, &raw) == 0;
+    }
+
+    const char query[] = "\x1b[c";
+    bool sent = write(fdOut, query, sizeof query - 1) == static_cast<ssize_t>(sizeof query - 1);
+    std::string reply;
+    long deadline = MillisecondsNow() + 100;
+    while (sent) {
+        long left = deadline - MillisecondsNow();
+        if (left <= 0) break;
+        pollfd pfd{fdIn, POLLIN, 0};
+        int ready = poll(&pfd, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char buffer[256];
+        ssize_t n = read(fdIn, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) break;
+        reply.append(buffer, static_cast<size_t>(n));
+        size_t start = reply.find("\x1b[?");
+        if (start != std::string::npos && reply.find('c', start) != std::string::npos) break;
+    }
+    if (restore) tcsetattr(fdIn, TCSANOW, &saved);
+    return ListsSixel(reply) ? GraphicsStyle::Sixel : GraphicsStyle::Braille;
+}
+
+std::string RenderGraphics(GraphicsStyle style, int termRows, int termColumns, bool utf8,
+                           ColourMode colours) {
+    if (termRows < 1 || termColumns < 1) return "";
+    Picture p = TakePicture();
+    if (style == GraphicsStyle::Sixel && p.Width > 0) {
+        return RenderSixel(p, termRows, termColumns, colours);
+    }
+    return RenderCells(p, termRows, termColumns, utf8, colours);
+}
