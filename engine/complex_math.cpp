@@ -1,0 +1,96 @@
+#include "engine/complex_math.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double Log10Factor = 0.4342944819032518;
+constexpr double EulerGamma = 0.5772156649;
+
+// Term factors of the nested series, n / ((4n + 2)(n + 1)^2) for Ci and
+// (n - 0.5) / (n (2n + 1)^2) for Si, formed in 64 bits (no wrap-around).
+constexpr int FactorTableSize = 64;
+
+struct SeriesFactors {
+    double Cos[FactorTableSize + 1];
+    double Sin[FactorTableSize + 1];
+};
+
+double CosFactor(double n) {
+    return n / ((4 * n + 2) * ((n + 1) * (n + 1)));
+}
+double SinFactor(double n) {
+    return (n - 0.5) / (n * ((2 * n + 1) * (2 * n + 1)));
+}
+
+const SeriesFactors& Factors() {
+    static const SeriesFactors table = [] {
+        SeriesFactors t{};
+        for (int n = 1; n <= FactorTableSize; ++n) {
+            t.Cos[n] = CosFactor(n);
+            t.Sin[n] = SinFactor(n);
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+double ComplexAbs(double re, double im) {
+    return std::sqrt(re * re + im * im);
+}
+
+double ComplexDivReal(double aRe, double aIm, double bRe, double bIm) {
+    return (aRe * bRe + aIm * bIm) / (bRe * bRe + bIm * bIm);
+}
+
+double ComplexDivImag(double aRe, double aIm, double bRe, double bIm) {
+    return (aIm * bRe - aRe * bIm) / (bRe * bRe + bIm * bIm);
+}
+
+void ComplexSqrt(double re, double im, double& rootRe, double& rootIm) {
+    double argument = std::atan2(im, re);
+    if (argument == -M_PI) argument = M_PI;  // the argument lies in (-pi, pi]
+    double theta = argument / 2;
+    double m = std::sqrt(ComplexAbs(re, im));
+    rootRe = m * std::cos(theta);
+    rootIm = m * std::sin(theta);
+}
+
+int TriIndex(int i, int j, int n) {
+    return (i - 1) * n - (i * i - i) / 2 + j;
+}
+
+double Log10(double x) {
+    return std::log(x) * Log10Factor;
+}
+
+double ArcCosh(double x) {
+    return std::log(x + std::sqrt(x * x - 1));
+}
+
+void CosSinIntegral(double x, double& ci, double& si) {
+    const SeriesFactors& table = Factors();
+    // The term count; arguments far outside the engine's model (NaN, huge)
+    // are held to a count that can be formed without overflow.
+    double terms = std::floor(1.5 * x + 5);
+    if (!(terms >= 1)) terms = 1;  // the body runs at least once
+    if (terms > 1e7) terms = 1e7;
+    long n0 = static_cast<long>(terms);
+    double c = 1, s = 1;
+    for (long n = n0; n >= 1; --n) {
+        double cosFactor, sinFactor;
+        if (n <= FactorTableSize) {
+            cosFactor = table.Cos[n];
+            sinFactor = table.Sin[n];
+        } else {
+            cosFactor = CosFactor(static_cast<double>(n));
+            sinFactor = SinFactor(static_cast<double>(n));
+        }
+        c = 1 - cosFactor * c * x * x;
+        s = 1 - sinFactor * s * x * x;
+    }
+    ci = std::log(x) - c * x * x / 4 + EulerGamma;
+    si = s * x;
+}

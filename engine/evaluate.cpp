@@ -1,0 +1,220 @@
+#include "engine/evaluate.h"
+
+#include <cmath>
+
+#include "engine/complex_math.h"
+#include "engine/impedance.h"
+#include "engine/pattern.h"
+
+namespace {
+
+constexpr double TwoPi = 6.283185308;
+constexpr double Impedance120Pi = 376.99111848;
+constexpr double FourPi = 12.566370616;
+// The power ratios are kept within 1e-12 .. 1e12 (-120 .. +120 dB): a zero
+// backward field (an infinite front-to-back ratio) gives +120 dB, a zero
+// forward field -120 dB, and nothing non-finite is ever stored.
+constexpr double RatioCap = 1e12;
+
+double CappedRatio(double ratio) {
+    if (std::isnan(ratio)) return 1 / RatioCap;
+    if (ratio > RatioCap) return RatioCap;
+    if (ratio < 1 / RatioCap) return 1 / RatioCap;
+    return ratio;
+}
+
+// Element count as the engine uses it: never beyond the work arrays.
+int EngineCount() {
+    int n = State.ElementCount;
+    if (n < 0) return 0;
+    if (n > MaxElements) return MaxElements;
+    return n;
+}
+
+void Evaluate(bool full) {
+    if (State.ElementLength[1] == 0) return;
+    EnsureWorkArrays();
+    State.MatchType = "";
+    State.WaveNumber =
+        StoredReal(static_cast<double>(State.Frequency) * TwoPi / static_cast<double>(299.7925f));
+    const double k = State.WaveNumber;
+    const int n = EngineCount();
+
+    // Each element's own sines and cosines, once per evaluation.
+    ElementTrig trig[MaxElements + 1];
+    for (int i = 1; i <= n; ++i) {
+        trig[i] = ElementTrigOf(k, static_cast<double>(State.ElementLength[i]) / 2);
+    }
+
+    if (full) {
+        for (int i = 1; i <= n; ++i) {
+            double a = static_cast<double>(State.ElementDiameter[i]) / 2;
+            double r, x;
+            SelfImpedance(trig[i].SinKh, trig[i].CosKh, trig[i].Half, a, r, x);
+            int index = TriIndex(i, i, n);
+            State.ZReal[index] = StoredReal(r);
+            State.ZImag[index] = StoredReal(x);
+        }
+    }
+
+    for (int i = 1; i <= n; ++i) {
+        for (int j = i + 1; j <= n; ++j) {
+            double d = static_cast<double>(State.ElementSpacing[j]) -
+                       static_cast<double>(State.ElementSpacing[i]);
+            double r, x;
+            MutualImpedanceOf(k, trig[i], trig[j], d, r, x);
+            int index = TriIndex(i, j, n);
+            State.ZReal[index] = StoredReal(r);
+            State.ZImag[index] = StoredReal(x);
+        }
+    }
+
+    for (int i = 1; i <= n; ++i) State.Excitation[i] = 0;
+    State.Excitation[2] = 1;
+    for (int i = 1; i <= n; ++i) {
+        State.CurrentReal[i] = State.Excitation[i];
+        State.CurrentImag[i] = 0;
+    }
+    SolveImpedanceSystem(State.CurrentReal, State.CurrentImag);
+
+    const double i2Re = State.CurrentReal[2], i2Im = State.CurrentImag[2];
+    State.ZinReal = StoredReal(ComplexDivReal(1, 0, i2Re, i2Im));
+    State.ZinImag = StoredReal(ComplexDivImag(1, 0, i2Re, i2Im));
+    FarFieldResults();
+}
+
+}  // namespace
+
+void EnsureWorkArrays() {
+    if (State.WorkArraysReady) return;
+    for (int i = 0; i <= MaxElements; ++i) {
+        State.CurrentReal[i] = 0;
+        State.CurrentImag[i] = 0;
+        State.Excitation[i] = 0;
+    }
+    for (int i = 0; i <= MaxMatrix; ++i) {
+        State.ZReal[i] = 0;
+        State.ZImag[i] = 0;
+    }
+    State.WorkArraysReady = True;
+}
+
+void CalculateDesign() {
+    Evaluate(true);
+}
+
+void QuickEvaluate() {
+    Evaluate(false);
+}
+
+void FarFieldResults() {
+    FieldTerms terms;
+    PrepareFieldTerms(terms);
+    double fRe, fIm, bRe, bIm;
+    ArrayField(terms, false, 1, 0, fRe, fIm);   // straight ahead
+    ArrayField(terms, false, -1, 0, bRe, bIm);  // straight behind
+    const double forward = fRe * fRe + fIm * fIm;
+    const double backward = bRe * bRe + bIm * bIm;
+
+    double gainRatio =
+        forward / (static_cast<double>(State.CurrentReal[2]) * Impedance120Pi) * FourPi;
+    gainRatio = CappedRatio(gainRatio);
+    double frontToBackRatio;
+    if (backward == 0) {
+        frontToBackRatio = forward == 0 ? 1 : RatioCap;
+    } else {
+        frontToBackRatio = CappedRatio(forward / backward);
+    }
+    State.GainRatio = StoredReal(gainRatio);
+    State.FrontToBackRatio = StoredReal(frontToBackRatio);
+    State.Gain = StoredReal(10 * Log10(gainRatio));
+    State.FrontToBack = StoredReal(10 * Log10(frontToBackRatio));
+}
+
+void SolveImpedanceSystem(float* bRe, float* bIm) {
+    const int n = EngineCount();
+    // Working copy of the packed matrix; the stored one is left unchanged.
+    double uRe[MaxMatrix + 1], uIm[MaxMatrix + 1];
+    for (int p = 0; p <= MaxMatrix; ++p) {
+        uRe[p] = State.ZReal[p];
+        uIm[p] = State.ZImag[p];
+    }
+    double xRe[MaxElements + 1], xIm[MaxElements + 1];
+    for (int i = 1; i <= n; ++i) {
+        xRe[i] = bRe[i];
+        xIm[i] = bIm[i];
+    }
+    if (n < 1) return;
+
+    // a <- a / b, complex.
+    auto divide = [](double& aRe, double& aIm, double b_re, double b_im) {
+        double re = ComplexDivReal(aRe, aIm, b_re, b_im);
+        double im = ComplexDivImag(aRe, aIm, b_re, b_im);
+        aRe = re;
+        aIm = im;
+    };
+
+    // Factorisation Z = U^T U, row by row.
+    int p11 = TriIndex(1, 1, n);
+    ComplexSqrt(uRe[p11], uIm[p11], uRe[p11], uIm[p11]);
+    for (int j = 2; j <= n; ++j) {
+        int p = TriIndex(1, j, n);
+        divide(uRe[p], uIm[p], uRe[p11], uIm[p11]);
+    }
+    for (int i = 2; i <= n; ++i) {
+        int pii = TriIndex(i, i, n);
+        for (int m = 1; m <= i - 1; ++m) {
+            int pmi = TriIndex(m, i, n);
+            double re = uRe[pmi], im = uIm[pmi];
+            uRe[pii] -= re * re - im * im;
+            uIm[pii] -= 2 * re * im;
+        }
+        double rootRe, rootIm;
+        ComplexSqrt(uRe[pii], uIm[pii], rootRe, rootIm);
+        uRe[pii] = rootRe;
+        uIm[pii] = rootIm;
+        for (int j = i + 1; j <= n; ++j) {
+            int pij = TriIndex(i, j, n);
+            for (int m = 1; m <= i - 1; ++m) {
+                int pmj = TriIndex(m, j, n), pmi = TriIndex(m, i, n);
+                uRe[pij] -= uRe[pmj] * uRe[pmi] - uIm[pmj] * uIm[pmi];
+                uIm[pij] -= uRe[pmj] * uIm[pmi] + uIm[pmj] * uRe[pmi];
+            }
+            divide(uRe[pij], uIm[pij], uRe[pii], uIm[pii]);
+        }
+    }
+
+    // Forward substitution, U^T y = b.
+    divide(xRe[1], xIm[1], uRe[p11], uIm[p11]);
+    for (int i = 2; i <= n; ++i) {
+        for (int m = 1; m <= i - 1; ++m) {
+            int pmi = TriIndex(m, i, n);
+            double re = uRe[pmi] * xRe[m] - uIm[pmi] * xIm[m];
+            double im = uRe[pmi] * xIm[m] + uIm[pmi] * xRe[m];
+            xRe[i] -= re;
+            xIm[i] -= im;
+        }
+        int pii = TriIndex(i, i, n);
+        divide(xRe[i], xIm[i], uRe[pii], uIm[pii]);
+    }
+
+    // Back substitution, U x = y.
+    int pnn = TriIndex(n, n, n);
+    divide(xRe[n], xIm[n], uRe[pnn], uIm[pnn]);
+    for (int i = n - 1; i >= 1; --i) {
+        for (int j = i + 1; j <= n; ++j) {
+            int pij = TriIndex(i, j, n);
+            double re = uRe[pij] * xRe[j] - uIm[pij] * xIm[j];
+            double im = uRe[pij] * xIm[j] + uIm[pij] * xRe[j];
+            xRe[i] -= re;
+            xIm[i] -= im;
+        }
+        int pii = TriIndex(i, i, n);
+        divide(xRe[i], xIm[i], uRe[pii], uIm[pii]);
+    }
+
+    for (int i = 1; i <= n; ++i) {
+        bRe[i] = StoredReal(xRe[i]);
+        bIm[i] = StoredReal(xIm[i]);
+    }
+}

@@ -1,0 +1,37 @@
+// Self and mutual impedance of sinusoidal-current dipoles by the induced-EMF
+// method, referred to the base currents. The wave number is read from
+// State.WaveNumber, which the evaluation sets first.
+#pragma once
+
+// Self impedance R + jX of an element of half-length h and radius a, given
+// sin(kh) and cos(kh).
+void SelfImpedance(double sinKh, double cosKh, double h, double a, double& r, double& x);
+
+// Mutual impedance of element 1 (half-length h1, along which the field is
+// integrated) and element 2 (half-length h2, producing the field) at distance d.
+// Not symmetric in h1 and h2.
+void MutualImpedance(double h1, double h2, double d, double& r, double& x);
+
+// Stores SelfImpedance of element i in the diagonal entry TriIndex(i, i,
+// ElementCount) of ZReal/ZImag with the WaveNumber already in State.
+void UpdateSelfImpedance(int i);
+
+// The per-element values the mutual impedance needs, formed once per
+// evaluation: h, sin(kh), cos(kh) and sin(kh/2).
+struct ElementTrig {
+    double Half = 0;
+    double SinKh = 0;
+    double CosKh = 0;
+    double SinHalfKh = 0;
+};
+ElementTrig ElementTrigOf(double k, double h);
+
+// MutualImpedance with the wave number given and the element values formed in
+// advance; the same result as MutualImpedance(e1.Half, e2.Half, d).
+void MutualImpedanceOf(double k, const ElementTrig& e1, const ElementTrig& e2, double d, double& r,
+                       double& x);
+
+// A value to store in a 32-bit field of State: NaN becomes 0 and values
+// beyond the 32-bit range the largest 32-bit real, so nothing non-finite is
+// ever stored.
+float StoredReal(double value);
