@@ -32,6 +32,6 @@ std::string WriteDesignFile(const DesignRecord& design);
 bool IsDesignFile(const std::string& bytes);
 
 // Reads a whole file (identification included). On failure returns false and
-// reason names the problem (e.g. "FILE ENDS EARLY", "ELEMENT COUNT 25 OUT OF RANGE",
+// reason names the problem (e.g. "FILE ENDS EARLY", "ELEMENT COUNT 25 IS OUT OF RANGE",
 // "ITEM 7 IS NOT A NUMBER"); out is then unspecified.
 bool ReadDesignFile(const std::string& bytes, DesignRecord& out, std::string& reason);
