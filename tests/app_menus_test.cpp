@@ -1,0 +1,311 @@
+#include "app/menus.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/error_handler.h"
+#include "core/design_state.h"
+#include "core/options_file.h"
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/headless.h"
+
+namespace {
+
+struct BarItem {
+    const char* Name;
+    int Column;
+};
+
+struct Bar {
+    const char* Keys;  // from the main bar
+    std::vector<BarItem> Items;
+    const char* FirstDescription;
+};
+
+const Bar MainBar = {"",
+                     {{"File", 5},
+                      {"Edit", 14},
+                      {"Calculate", 23},
+                      {"Toolbox", 37},
+                      {"Help", 49},
+                      {"Options", 58},
+                      {"Quit", 70}},
+                     "Open, Save, or Print a file"};
+
+const Bar SubBars[] = {
+    {"F",
+     {{"Open", 5}, {"Save", 14}, {"Create", 23}, {"Dos", 34}, {"Help", 42}, {"Print", 51},
+      {"Main", 61}},
+     "Open a file"},
+    {"C",
+     {{"Basic", 5}, {"Pattern", 15}, {"Sweep", 27}, {"Overall", 37}, {"Auto", 49}, {"Linear", 58},
+      {"Main", 69}},
+     "Do a basic single calculation on current data"},
+    {"CA",
+     {{"Gain", 5}, {"Front", 14}, {"Sidelobes", 24}, {"Resonate", 38}, {"Up", 51}},
+     "Maximize forward gain"},
+    {"T",
+     {{"Match", 5}, {"Scale", 15}, {"Effective", 25}, {"Boom", 39}, {"Up", 48}},
+     "Match the design, Gamma, Tee, etc."},
+    {"TM", {{"Gamma", 5}, {"Tee", 14}, {"Folded", 21}, {"Up", 31}}, "Gamma match"},
+    {"TE",
+     {{"Rectangular", 5}, {"Lshapes", 21}, {"Folded", 33}, {"Up", 44}},
+     "Calculate the effective circular diam. for rectangular elements"},
+};
+
+int MenuAttr() { return 7 * 16 + 1; }
+int HighlightAttr() { return 1 * 16 + 7; }
+
+// Checks that rows 24 and 25 show this bar with its first item highlighted.
+void ExpectBar(const Bar& bar, const std::string& context) {
+    const std::string row = HeadlessRow(24);
+    for (size_t i = 0; i < bar.Items.size(); ++i) {
+        const BarItem& item = bar.Items[i];
+        const std::string name = item.Name;
+        EXPECT_EQ(row.substr(item.Column - 1, name.size()), name) << context << " " << name;
+        EXPECT_EQ(ScreenAttr(24, item.Column), i == 0 ? HighlightAttr() : MenuAttr())
+            << context << " " << name;
+    }
+    const std::string description = bar.FirstDescription;
+    EXPECT_EQ(HeadlessRow(25).substr(4, description.size()), description) << context;
+}
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(HeadlessFolder() + "/" + name, std::ios::binary) << bytes;
+}
+
+class MenusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HeadlessStart();
+        ResetState();
+    }
+    void TearDown() override { HeadlessStop(); }
+
+    // A fresh run of the program; sounds are counted from its start.
+    int Run(const std::string& keys) {
+        HeadlessClearSounds();
+        HeadlessKeys(keys);
+        return HeadlessRun([] { RunKorvane(); });
+    }
+};
+
+TEST_F(MenusTest, StartUpWithoutOptionsFile) {
+    EXPECT_EQ(HeadlessRun([] { StartUp(); }), 0);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    EXPECT_EQ(HeadlessRow(25).substr(4, 32), "OPTIONS NOT FOUND USING DEFAULTS");
+    SetDefaultOptions();
+    const std::string defaults = WriteOptionsFile();
+    ResetState();
+    EXPECT_EQ(HeadlessRun([] { StartUp(); }), 0);
+    EXPECT_EQ(WriteOptionsFile(), defaults);
+    EXPECT_EQ(State.FileName, "NONE");
+    EXPECT_EQ(State.Title, "NONE");
+    EXPECT_FALSE(DesignPresent());
+}
+
+TEST_F(MenusTest, StartsAndShowsTheMainBar) {
+    EXPECT_EQ(Run(""), -1);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    ExpectBar(MainBar, "main");
+    EXPECT_EQ(HeadlessRow(1).substr(0, 21), " KORVANE  version 4.1");
+    EXPECT_EQ(ScreenAttr(1, 1), (15 - 8) * 16 + 1);  // banner: main colours swapped
+    EXPECT_EQ(ScreenAttr(3, 2), 1 * 16 + 15);
+}
+
+TEST_F(MenusTest, DamagedOptionsFileStillStarts) {
+    WriteFile("KORVANE.OPT", " 15 \r\n 1 \r\n 99 \r\n");
+    EXPECT_EQ(Run(""), -1);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    ExpectBar(MainBar, "damaged options");
+    EXPECT_EQ(State.MainBack, 1);
+    EXPECT_EQ(State.MenuBack, 7);
+    EXPECT_EQ(Run("CB{ESC}"), -1);  // the program goes on working
+    ExpectBar(MainBar, "after a command");
+}
+
+TEST_F(MenusTest, SavedOptionsColourTheMenus) {
+    WriteFile("KORVANE.OPT", "15\r\n1\r\n1\r\n4\r\n3\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n");
+    EXPECT_EQ(Run(""), -1);
+    EXPECT_EQ(HeadlessBeepCount(), 0);
+    EXPECT_EQ(ScreenAttr(24, 14), 3 * 16 + 4);
+    EXPECT_EQ(ScreenAttr(24, 5), 4 * 16 + 3);
+}
+
+TEST_F(MenusTest, EachSubMenuOpensWithItsHotKeyAndEscLeavesIt) {
+    for (const Bar& bar : SubBars) {
+        const std::string keys = bar.Keys;
+        EXPECT_EQ(Run(keys), -1) << keys;
+        ExpectBar(bar, keys);
+        // Esc goes one level up.
+        EXPECT_EQ(Run(keys + "{ESC}"), -1) << keys;
+        if (keys.size() == 1) {
+            ExpectBar(MainBar, keys + " Esc");
+        } else {
+            for (const Bar& parent : SubBars) {
+                if (keys.substr(0, 1) == parent.Keys) ExpectBar(parent, keys + " Esc");
+            }
+        }
+        EXPECT_EQ(HeadlessBeepCount(), 2) << keys;  // only those of the missing options
+    }
+}
+
+TEST_F(MenusTest, LowerCaseHotKeysAndEnterWork) {
+    EXPECT_EQ(Run("c"), -1);
+    ExpectBar(SubBars[1], "c");
+    EXPECT_EQ(Run("{RIGHT}{RIGHT}{ENTER}"), -1);
+    ExpectBar(SubBars[1], "Enter on Calculate");
+    EXPECT_EQ(Run("ta"), -1);  // "a" is no hot key of the Toolbox bar
+    EXPECT_EQ(HeadlessBeepCount(), 4);
+    ExpectBar(SubBars[3], "ta");
+}
+
+TEST_F(MenusTest, LastItemLeavesEachSubMenu) {
+    const char* cases[][2] = {{"FM", ""}, {"CM", ""}, {"TU", ""}, {"CAU", "C"}, {"TMU", "T"},
+                              {"TEU", "T"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c[0]), -1) << c[0];
+        if (std::string(c[1]).empty()) {
+            ExpectBar(MainBar, c[0]);
+        } else {
+            for (const Bar& parent : SubBars)
+                if (std::string(c[1]) == parent.Keys) ExpectBar(parent, c[0]);
+        }
+    }
+}
+
+TEST_F(MenusTest, LaterCommandsOnlyRedrawTheirMenu) {
+    const char* cases[][2] = {{"CP", "C"},   {"CS", "C"},   {"CO", "C"},   {"CL", "C"},
+                              {"CAG", "CA"}, {"CAF", "CA"}, {"CAS", "CA"}, {"CAR", "CA"},
+                              {"TS", "T"},   {"TB", "T"},   {"TMG", "TM"}, {"TMT", "TM"},
+                              {"TMF", "TM"}, {"TER", "TE"}, {"TEL", "TE"}, {"TEF", "TE"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c[0]), -1) << c[0];
+        for (const Bar& bar : SubBars)
+            if (std::string(c[1]) == bar.Keys) ExpectBar(bar, c[0]);
+    }
+}
+
+TEST_F(MenusTest, QuitQuestion) {
+    EXPECT_EQ(Run("{ESC}"), -1);
+    EXPECT_EQ(HeadlessRow(25).substr(0, 38), "     Do you really want to quit (Y/N) ");
+    EXPECT_EQ(Run("Q{ENTER}x"), -1);
+    EXPECT_EQ(HeadlessRow(25).substr(0, 38), "     Do you really want to quit (Y/N) ");
+    EXPECT_EQ(Run("{ESC}N"), -1);
+    ExpectBar(MainBar, "after N");
+    EXPECT_EQ(Run("{RIGHT}{ESC}n"), -1);
+    ExpectBar(MainBar, "first item again");
+    EXPECT_EQ(Run("{ESC}Y"), 0);
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(HeadlessRow(row), std::string(80, ' ')) << row;
+    EXPECT_EQ(Run("Qy"), 0);
+}
+
+TEST_F(MenusTest, HelpAndOptionsComeBackToTheMainBar) {
+    // No help file here: the handler's two beeps and the viewer's two.
+    EXPECT_EQ(Run("H"), -1);
+    EXPECT_EQ(HeadlessBeepCount(), 2 + 4);
+    ExpectBar(MainBar, "after Help");
+    EXPECT_EQ(Run("O{END}"), -1);
+    ExpectBar(MainBar, "after Options");
+    std::ifstream written(HeadlessFolder() + "/KORVANE.OPT");
+    EXPECT_TRUE(written.good());
+}
+
+class CalculateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HeadlessStart();
+        ResetState();
+        SetDefaultOptions();
+        InstallErrorHandler(HandleError);
+        State.Frequency = 144;
+        State.ElementCount = 3;
+        const float lengths[] = {1.04f, 0.98f, 0.92f};
+        const float positions[] = {0, 0.4f, 0.7f};
+        for (int i = 1; i <= 3; ++i) {
+            State.ElementLength[i] = lengths[i - 1];
+            State.ElementSpacing[i] = positions[i - 1];
+            State.ElementDiameter[i] = 0.006f;
+        }
+    }
+    void TearDown() override { HeadlessStop(); }
+};
+
+TEST_F(CalculateTest, NoDesignDoesNothing) {
+    for (int i = 1; i <= 3; ++i) State.ElementLength[i] = 0;
+    State.Gain = 1.5f;
+    HeadlessRun([] { PutText("UNTOUCHED", 25, 5, 0x17); });
+    EXPECT_EQ(HeadlessRun([] { CalculateAndShow(); }), 0);
+    EXPECT_EQ(HeadlessRow(25).substr(4, 9), "UNTOUCHED");
+    EXPECT_EQ(HeadlessBeepCount(), 0);
+    EXPECT_EQ(State.Gain, 1.5f);
+    EXPECT_EQ(State.ZinReal, 0);
+}
+
+TEST_F(CalculateTest, BasicInTheMenuWithoutDesign) {
+    ResetState();
+    HeadlessKeys("CB");
+    EXPECT_EQ(HeadlessRun([] { RunKorvane(); }), -1);
+    EXPECT_EQ(HeadlessBeepCount(), 2);  // those of the missing options only
+    ExpectBar(SubBars[1], "B without design");
+    EXPECT_EQ(State.Gain, 0);
+}
+
+TEST_F(CalculateTest, ReferenceDesign) {
+    EXPECT_EQ(HeadlessRun([] { CalculateAndShow(); }), 0);
+    EXPECT_NEAR(State.Gain, 7.54, 0.05);
+    EXPECT_NEAR(State.FrontToBack, 23.5, 0.2);
+    EXPECT_NEAR(State.ZinReal, 34.4, 0.2);
+    EXPECT_NEAR(State.ZinImag, -16.3, 0.2);
+    EXPECT_NE(HeadlessRow(5).find("GAIN:"), std::string::npos);
+    EXPECT_NE(HeadlessRow(6).find("Z IN:"), std::string::npos);
+    EXPECT_EQ(HeadlessBeepCount(), 0);
+}
+
+TEST_F(CalculateTest, DesignOutsideTheModelIsRefused) {
+    struct Case {
+        const char* Name;
+        void (*Break)();
+        const char* Message;
+    };
+    const Case cases[] = {
+        {"one element",
+         [] {
+             State.ElementCount = 1;
+             for (int i = 2; i <= 3; ++i) State.ElementLength[i] = 0;
+         },
+         " DESIGN NEEDS AT LEAST A REFLECTOR AND A DRIVEN ELEMENT "},
+        {"no diameter", [] { State.ElementDiameter[3] = 0; }, " ELEMENT 3 HAS NO DIAMETER "},
+        {"same position", [] { State.ElementSpacing[3] = 0.4f; },
+         " ELEMENTS 2 AND 3 ARE AT THE SAME POSITION "},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        c.Break();
+        State.Gain = 5.5f;
+        State.FrontToBack = 12;
+        State.ZinReal = 50;
+        State.ZinImag = -3;
+        State.MatchType = "GAMMA";
+        const std::string message = c.Message;
+        // The message stays until a key is pressed.
+        EXPECT_EQ(HeadlessRun([] { CalculateAndShow(); }), -1) << c.Name;
+        EXPECT_EQ(HeadlessRow(25).substr(4, message.size()), message) << c.Name;
+        EXPECT_EQ(HeadlessBeepCount(), 2) << c.Name;
+        HeadlessKeys("x");
+        EXPECT_EQ(HeadlessRun([] { CalculateAndShow(); }), 0) << c.Name;
+        EXPECT_EQ(HeadlessKeysLeft(), 0);
+        EXPECT_EQ(State.Gain, 5.5f) << c.Name;
+        EXPECT_EQ(State.FrontToBack, 12) << c.Name;
+        EXPECT_EQ(State.ZinReal, 50) << c.Name;
+        EXPECT_EQ(State.ZinImag, -3) << c.Name;
+        EXPECT_EQ(State.MatchType, "GAMMA") << c.Name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/error_handler.h"
+#include "core/design_state.h"
+#include "core/options_file.h"
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+
+namespace {
+
+const char* DefaultFile =
+    " 15 \r\n 1 \r\n 1 \r\n 1 \r\n 7 \r\n 14 \r\n 2 \r\n 14 \r\n 2 \r\n*.KVN\r\n"
+    " 0 \r\n 7 \r\n 14 \r\n-1 \r\n";
+
+std::string OptionsPath() { return HeadlessFolder() + "/KORVANE.OPT"; }
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Line n (from 1) of a CR LF file, without its line end.
+std::string FileLine(const std::string& bytes, int n) {
+    size_t start = 0;
+    for (int i = 1; i < n; ++i) start = bytes.find("\r\n", start) + 2;
+    return bytes.substr(start, bytes.find("\r\n", start) - start);
+}
+
+int CountLines(const std::string& bytes) {
+    int lines = 0;
+    for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2))
+        ++lines;
+    return lines;
+}
+
+class OptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HeadlessStart();
+        ResetState();
+        InstallErrorHandler(HandleError);
+    }
+    void TearDown() override { HeadlessStop(); }
+
+    // LoadOptions from an empty headless folder (defaults), then the dialog
+    // with the given keys.
+    int RunDialog(const std::string& keys) {
+        HeadlessRun([] { LoadOptions(); });
+        HeadlessClearSounds();
+        HeadlessKeys(keys);
+        return HeadlessRun([] { OptionsDialog(); });
+    }
+};
+
+TEST_F(OptionsTest, MissingFileGivesTwoBeepsTheMessageAndTheDefaults) {
+    State.ScaleDiameter = 7;
+    State.MatchType = "GAMMA";
+    State.BoomDiameter = 0.05f;
+    EXPECT_EQ(HeadlessRun([] { LoadOptions(); }), 0);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    EXPECT_EQ(HeadlessRow(25).substr(4, 32), "OPTIONS NOT FOUND USING DEFAULTS");
+    EXPECT_EQ(State.ErrorFlag, True);
+    EXPECT_EQ(WriteOptionsFile(), DefaultFile);
+    EXPECT_EQ(State.MatchType, "");
+    EXPECT_EQ(State.BoomDiameter, 0);
+    EXPECT_EQ(State.BoomFactor, 0);
+    EXPECT_FLOAT_EQ(State.ScaleDiameter, 0.001f);
+}
+
+TEST_F(OptionsTest, HomeDirIsTheStartFolderAsADosName) {
+    HeadlessRun([] { LoadOptions(); });
+    EXPECT_EQ(State.HomeDir.substr(0, 3), "C:\\");
+    EXPECT_EQ(State.HomeDir.back(), '\\');
+    EXPECT_EQ(ResolveDosName(State.HomeDir + "KORVANE.OPT"), OptionsPath());
+}
+
+TEST_F(OptionsTest, FileIsReadItemByItem) {
+    WriteBytes(OptionsPath(), "0\r\n7\r\n3\r\n15\r\n0\r\n12\r\n4\r\n11\r\n3\r\n*.*\r\n-1\r\n1\r\n2\r\n0\r\n");
+    EXPECT_EQ(HeadlessRun([] { LoadOptions(); }), 0);
+    EXPECT_EQ(HeadlessBeepCount(), 0);
+    EXPECT_EQ(State.ErrorFlag, False);
+    EXPECT_EQ(State.MainFore, 0);
+    EXPECT_EQ(State.MainBack, 7);
+    EXPECT_EQ(State.MainBorder, 3);
+    EXPECT_EQ(State.PopBack, 4);
+    EXPECT_EQ(State.DirMask, "*.*");
+    EXPECT_EQ(State.EgaGraphics, True);
+    EXPECT_EQ(State.IbmPrinter, False);
+}
+
+TEST_F(OptionsTest, DamagedFileGivesDefaultsAMessageAndIsLeftAlone) {
+    const char* broken[] = {
+        " 15 \r\n 1 \r\n 1 \r\n",                                                 // too short
+        "15\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\nLONGMASK\r\n0\r\n7\r\n14\r\n-1\r\n",
+        "15\r\n9\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n",
+        "15\r\n1\r\n1\r\nRED\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n",
+    };
+    for (const char* bytes : broken) {
+        HeadlessStop();
+        HeadlessStart();
+        ResetState();
+        InstallErrorHandler(HandleError);
+        WriteBytes(OptionsPath(), bytes);
+        EXPECT_EQ(HeadlessRun([] { LoadOptions(); }), 0) << bytes;
+        EXPECT_EQ(HeadlessBeepCount(), 2) << bytes;
+        EXPECT_NE(HeadlessRow(25).find("KORVANE.OPT"), std::string::npos) << bytes;
+        EXPECT_EQ(WriteOptionsFile(), DefaultFile) << bytes;
+        EXPECT_EQ(ReadBytes(OptionsPath()), bytes) << "rewritten at start-up";
+    }
+}
+
+TEST_F(OptionsTest, EndAtOnceWritesTheFourteenDefaultLines) {
+    EXPECT_EQ(RunDialog("{END}"), 0);
+    const std::string bytes = ReadBytes(OptionsPath());
+    EXPECT_EQ(CountLines(bytes), 14);
+    EXPECT_EQ(bytes, DefaultFile);
+}
+
+TEST_F(OptionsTest, DialogShowsTheWindowAndTheList) {
+    RunDialog("");
+    EXPECT_NE(HeadlessRow(2).find("[KORVANE OPTIONS]"), std::string::npos);
+    EXPECT_EQ(HeadlessRow(5).substr(21, 33), "MAIN FOREGROUND COLOUR (0-15): 15");
+    EXPECT_EQ(HeadlessRow(14).substr(21, 36), "DIRECTORY FILE MASK          : *.KVN");
+    EXPECT_EQ(HeadlessRow(15).substr(21, 32), "GRAPHICS DISPLAY(E=EGA,C=CGA): C");
+    EXPECT_EQ(HeadlessRow(18).substr(21, 32), "PRINTER  (E=EPSON OR I=IBM)  : I");
+    EXPECT_EQ(HeadlessRow(21).substr(21, 33), "AXIS AND PLOT ONLY VALID WITH EGA");
+    EXPECT_EQ(HeadlessRow(25).substr(4, 50), " SELECT USING ARROWS OR HIT END TO QUIT AND SAVE ");
+    // The first field has the keyboard.
+    EXPECT_EQ(CursorRow(), 5);
+    EXPECT_EQ(CursorColumn(), 22 + 31);
+}
+
+TEST_F(OptionsTest, UpOnTheFirstItemGoesToThePrinterAndEnterThereBack) {
+    RunDialog("{UP}");
+    EXPECT_EQ(CursorRow(), 18);
+    RunDialog("{UP}{ENTER}");
+    EXPECT_EQ(CursorRow(), 5);
+    RunDialog("{LEFT}{LEFT}");
+    EXPECT_EQ(CursorRow(), 17);
+}
+
+TEST_F(OptionsTest, EscAndHomeStayOnTheItem) {
+    RunDialog("{DOWN}{ESC}{HOME}");
+    EXPECT_EQ(CursorRow(), 6);
+}
+
+TEST_F(OptionsTest, GraphicsLetterInEitherCase) {
+    const std::string tenDown = "{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}";
+    EXPECT_EQ(RunDialog(tenDown + "e{END}"), 0);
+    EXPECT_EQ(State.EgaGraphics, True);
+    EXPECT_EQ(FileLine(ReadBytes(OptionsPath()), 11), "-1 ");
+    EXPECT_EQ(RunDialog(tenDown + "E{UP}c{END}"), 0);
+    EXPECT_EQ(State.EgaGraphics, False);
+}
+
+TEST_F(OptionsTest, PrinterLetterInEitherCase) {
+    EXPECT_EQ(RunDialog("{UP}e{END}"), 0);
+    EXPECT_EQ(State.IbmPrinter, False);
+    EXPECT_EQ(FileLine(ReadBytes(OptionsPath()), 14), " 0 ");
+    EXPECT_EQ(RunDialog("{UP}i{END}"), 0);
+    EXPECT_EQ(State.IbmPrinter, True);
+}
+
+TEST_F(OptionsTest, WrongLetterIsRefusedAndTheFieldOpensAgain) {
+    const std::string tenDown = "{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}";
+    EXPECT_EQ(RunDialog(tenDown + "X"), -1);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    EXPECT_EQ(HeadlessRow(25).substr(4, 24), " ILEGAL VALUE TRY AGAIN ");
+    EXPECT_EQ(CursorRow(), 15);
+    EXPECT_EQ(State.EgaGraphics, False);
+    EXPECT_EQ(RunDialog(tenDown + "X{END}"), 0);
+    EXPECT_EQ(State.EgaGraphics, False);
+    EXPECT_EQ(FileLine(ReadBytes(OptionsPath()), 11), " 0 ");
+}
+
+TEST_F(OptionsTest, OutOfRangeColourIsRefused) {
+    EXPECT_EQ(RunDialog("16"), -1);
+    EXPECT_EQ(HeadlessRow(25).substr(4, 24), " ILEGAL VALUE TRY AGAIN ");
+    EXPECT_EQ(CursorRow(), 5);
+    EXPECT_EQ(State.MainFore, 15);
+    EXPECT_EQ(RunDialog("{DOWN}8"), -1);
+    EXPECT_EQ(CursorRow(), 6);
+    EXPECT_EQ(State.MainBack, 1);
+}
+
+TEST_F(OptionsTest, EqualMainColoursAreAccepted) {
+    EXPECT_EQ(RunDialog("7{ENTER}7{END}"), 0);
+    EXPECT_EQ(State.MainFore, 7);
+    EXPECT_EQ(State.MainBack, 7);
+    const std::string bytes = ReadBytes(OptionsPath());
+    EXPECT_EQ(FileLine(bytes, 1), " 7 ");
+    EXPECT_EQ(FileLine(bytes, 2), " 7 ");
+}
+
+TEST_F(OptionsTest, PopColoursChangeOnlyAfterTheDialog) {
+    const int oldWindow = 2 * 16 + 14;
+    // Items 5 and 6 (each ends when filled): pop foreground 12, pop background
+    // 4; then item 7 has the keyboard.
+    EXPECT_EQ(RunDialog("{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}124"), -1);
+    EXPECT_EQ(State.PopFore, 14);
+    EXPECT_EQ(State.PopBack, 2);
+    EXPECT_EQ(ScreenAttr(2, 19), oldWindow);    // frame corner
+    EXPECT_EQ(ScreenAttr(10, 22), oldWindow);   // the list keeps the old colours
+    EXPECT_EQ(ScreenAttr(12, 22), oldWindow);   // the open field's prompt too
+    EXPECT_EQ(CursorRow(), 12);
+
+    EXPECT_EQ(RunDialog("{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}124{END}"), 0);
+    EXPECT_EQ(State.PopFore, 12);
+    EXPECT_EQ(State.PopBack, 4);
+    const std::string bytes = ReadBytes(OptionsPath());
+    EXPECT_EQ(FileLine(bytes, 6), " 12 ");
+    EXPECT_EQ(FileLine(bytes, 7), " 4 ");
+
+    // The next window uses the new colours.
+    HeadlessKeys("");
+    HeadlessRun([] { OptionsDialog(); });
+    EXPECT_EQ(ScreenAttr(2, 19), 4 * 16 + 12);
+}
+
+TEST_F(OptionsTest, MaskIsEdited) {
+    EXPECT_EQ(RunDialog("{UP}{UP}{UP}{UP}{UP}*.TXT{END}"), 0);
+    EXPECT_EQ(State.DirMask, "*.TXT");
+    EXPECT_EQ(FileLine(ReadBytes(OptionsPath()), 10), "*.TXT");
+}
+
+TEST_F(OptionsTest, WrittenFileIsReadAtTheNextStart) {
+    EXPECT_EQ(RunDialog("3{ENTER}{UP}{UP}e{END}"), 0);
+    ResetState();
+    HeadlessClearSounds();
+    EXPECT_EQ(HeadlessRun([] { LoadOptions(); }), 0);
+    EXPECT_EQ(HeadlessBeepCount(), 0);
+    EXPECT_EQ(State.MainFore, 3);
+    EXPECT_EQ(State.IbmPrinter, False);
+}
+
+}  // namespace
