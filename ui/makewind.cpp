@@ -64,19 +64,10 @@ void PutClipped(const std::string& text, int row, int column, int attribute) {
     PutText(text.substr(first, room), row, startColumn, attribute);
 }
 
-void MakeWindow(int top, int left, int bottom, int right, int style, int fore, int back,
-                int16_t& explode, int16_t& shadow, const std::string& title) {
-    const int attribute = (back & 7) * 16 + (fore & 15);
-
-    if (explode == 0 || top > bottom || left > right) {
-        DrawWindow(top, left, bottom, right, style, attribute, shadow, title);
-        explode = 0;
-        shadow = 0;
-        return;
-    }
-
-    // An exploding window never gets a shadow.
-    shadow = 0;
+std::vector<WindowRect> ExplodeSteps(int top, int left, int bottom, int right) {
+    std::vector<WindowRect> steps;
+    if (top > bottom || left > right) return steps;
+    // The start rectangle: the centre, halves rounded down.
     int l = left + HalfDown(right - left);
     int r = right - HalfDown(right - left);
     int t = top + HalfDown(bottom - top);
@@ -92,10 +83,33 @@ void MakeWindow(int top, int left, int bottom, int right, int style, int fore, i
         }
         if (t > top) --t;
         if (b < bottom) ++b;
-        DrawWindow(t, l, b, r, style, attribute, shadow, title);
+        steps.push_back({t, l, b, r});
         if (l == left && t == top && r == right && b == bottom) break;
-        PresentNow();
-        PauseMilliseconds(ExplodeStepMilliseconds);
+    }
+    return steps;
+}
+
+void MakeWindow(int top, int left, int bottom, int right, int style, int fore, int back,
+                int16_t& explode, int16_t& shadow, const std::string& title) {
+    const int attribute = (back & 7) * 16 + (fore & 15);
+
+    if (explode == 0 || top > bottom || left > right) {
+        DrawWindow(top, left, bottom, right, style, attribute, shadow, title);
+        explode = 0;
+        shadow = 0;
+        return;
+    }
+
+    // An exploding window never gets a shadow.
+    shadow = 0;
+    const std::vector<WindowRect> steps = ExplodeSteps(top, left, bottom, right);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (i > 0) {
+            PresentNow();
+            PauseMilliseconds(ExplodeStepMilliseconds);
+        }
+        const WindowRect& r = steps[i];
+        DrawWindow(r.Top, r.Left, r.Bottom, r.Right, style, attribute, shadow, title);
     }
     explode = 0;
 }

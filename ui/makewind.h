@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Interior rectangle top, left, bottom, right; style 0-4; explode and shadow
 // are set to 0 on return.
@@ -17,3 +18,12 @@ void PutClipped(const std::string& text, int row, int column, int attribute);
 // Pause per explode step, milliseconds (a full-screen window opens in about
 // fourteen steps).
 constexpr int ExplodeStepMilliseconds = 6;
+
+// One interior rectangle.
+struct WindowRect {
+    int Top, Left, Bottom, Right;
+};
+
+// The interiors an exploding window is drawn at, in order; the last is the
+// full window.
+std::vector<WindowRect> ExplodeSteps(int top, int left, int bottom, int right);
