@@ -1,25 +1,44 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/errors.h"
+#include "platform/number_form.h"
 
 namespace {
 
 constexpr int ChannelCount = 2;
+constexpr int ErrPathFileAccess = 75;
+constexpr int NoMoreFiles = 18;
 
 struct Channel {
     bool Open = false;
     bool Output = false;
+    bool Failed = false;   // output: a write was abandoned; the old file is kept
+    bool Closing = false;  // output: its close is under way
     int Fd = -1;
-    std::string TargetPath;   // the file that the channel stands for
-    std::string TempPath;     // output: where the data goes until the close
-    std::string Data;         // input: the whole file
+    std::string TargetPath;  // the file that the channel stands for
+    std::string TempPath;    // output: where the data goes until the close
+    std::string Data;        // input: the whole file
     size_t Pos = 0;
+    int Column = 0;  // output: column of the line being written, from 0
 };
 
 Channel Channels[ChannelCount + 1];
+
+int FailErrno = 0;
+long FailAfter = 0;
 
 // Forgets a channel; an output channel's temporary file is removed, so the
 // old file stays as it was.
@@ -29,14 +48,510 @@ void Abandon(Channel& ch) {
     ch = Channel{};
 }
 
+// The channel, or nullptr (after error 52 or 54) when it cannot be used so.
+Channel* UsableChannel(int channel, bool output) {
+    for (;;) {
+        int error = 0;
+        if (channel < 1 || channel > ChannelCount || !Channels[channel].Open) {
+            error = ErrBadFileNumber;
+        } else if (Channels[channel].Output != output) {
+            error = ErrBadFileMode;
+        } else {
+            return &Channels[channel];
+        }
+        if (!DeliverError(error)) return nullptr;
+    }
+}
+
+// A channel that is free for opening, or false after error 52 or 55.
+bool FreeChannel(int channel) {
+    for (;;) {
+        int error = 0;
+        if (channel < 1 || channel > ChannelCount) {
+            error = ErrBadFileNumber;
+        } else if (Channels[channel].Open) {
+            error = ErrFileAlreadyOpen;
+        } else {
+            return true;
+        }
+        if (!DeliverError(error)) return false;
+    }
+}
+
+ssize_t WriteSome(int fd, const char* data, size_t size) {
+    if (FailErrno != 0) {
+        if (FailAfter <= 0) {
+            errno = FailErrno;
+            return -1;
+        }
+        if (static_cast<long>(size) > FailAfter) size = static_cast<size_t>(FailAfter);
+        ssize_t n = write(fd, data, size);
+        if (n > 0) FailAfter -= n;
+        return n;
+    }
+    return write(fd, data, size);
+}
+
+// One write operation on an output channel: all bytes, or the error goes to
+// the handler; Retry goes on with the bytes not yet written, Continue marks
+// the channel failed so that its close keeps the old file.
+void Put(int channel, const std::string& bytes) {
+    Channel* ch = UsableChannel(channel, true);
+    if (!ch || ch->Failed) return;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = WriteSome(ch->Fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        int error = n < 0 ? ErrorNumberOfErrno(errno) : ErrDiskFull;
+        if (!DeliverError(error)) {
+            ch->Failed = true;
+            return;
+        }
+    }
+    for (char c : bytes) ch->Column = (c == '\r' || c == '\n') ? 0 : ch->Column + 1;
+}
+
+bool ReadWholeFile(int fd, std::string& data) {
+    data.clear();
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        data.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+mode_t NewFileMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Commits an output channel: flush to the disk, then the temporary file takes
+// the old file's place. Returns 0 or the error number of the step that failed.
+int Commit(Channel& ch) {
+    if (fsync(ch.Fd) != 0 && errno != EINVAL && errno != EROFS) return ErrorNumberOfErrno(errno);
+    if (close(ch.Fd) != 0) {
+        ch.Fd = -1;
+        return ErrorNumberOfErrno(errno);
+    }
+    ch.Fd = -1;
+    if (rename(ch.TempPath.c_str(), ch.TargetPath.c_str()) != 0) return ErrorNumberOfErrno(errno);
+    ch.TempPath.clear();
+    // The new name itself reaches the disk too.
+    std::string folder = ch.TargetPath.substr(0, ch.TargetPath.rfind('/') + 1);
+    int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return 0;
+}
+
+// Opens the temporary file of an output channel next to the target. Returns
+// 0 or the error number.
+int OpenTemporary(Channel& ch, const std::string& target) {
+    struct stat st;
+    bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return ErrPathFileAccess;
+    if (exists && access(target.c_str(), W_OK) != 0) return ErrorNumberOfErrno(errno);
+    std::string folder = target.substr(0, target.rfind('/') + 1);
+    std::string pattern = folder + ".korvane-save-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return ErrorNumberOfErrno(errno);
+    fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode());
+    ch.Fd = fd;
+    ch.TempPath = name.data();
+    ch.TargetPath = target;
+    return 0;
+}
+
+// The record given by SetSearchRecord and what the search has found.
+struct FoundEntry {
+    std::string Name;
+    bool Folder = false;
+    uint32_t Size = 0;
+    time_t Modified = 0;
+};
+
+struct Search {
+    uint8_t* Record = nullptr;
+    std::vector<FoundEntry> Entries;
+    size_t Next = 0;
+    std::string FcbMask;
+    int Mask = 0;
+};
+
+Search Finder;
+
+void Put16(uint8_t* at, unsigned v) {
+    at[0] = static_cast<uint8_t>(v & 0xFF);
+    at[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+
+int Deliver() {
+    if (Finder.Next >= Finder.Entries.size()) return NoMoreFiles;
+    const FoundEntry& e = Finder.Entries[Finder.Next++];
+    if (uint8_t* r = Finder.Record) {
+        // Search state: drive (C = 3), the mask in 11-character form, the
+        // attribute mask and the number of the entry.
+        std::memset(r, 0, 19);
+        r[0] = 3;
+        for (size_t i = 0; i < 11 && i < Finder.FcbMask.size(); ++i) {
+            r[1 + i] = static_cast<uint8_t>(Finder.FcbMask[i]);
+        }
+        r[12] = static_cast<uint8_t>(Finder.Mask);
+        Put16(r + 13, static_cast<unsigned>(Finder.Next));
+        r[20] = 0;
+        r[21] = e.Folder ? 0x10 : 0x20;
+        tm local{};
+        localtime_r(&e.Modified, &local);
+        unsigned time = (static_cast<unsigned>(local.tm_hour) << 11) |
+                        (static_cast<unsigned>(local.tm_min) << 5) |
+                        (static_cast<unsigned>(local.tm_sec) / 2);
+        int year = std::min(std::max(local.tm_year + 1900 - 1980, 0), 127);
+        unsigned date = (static_cast<unsigned>(year) << 9) |
+                        (static_cast<unsigned>(local.tm_mon + 1) << 5) |
+                        static_cast<unsigned>(local.tm_mday);
+        Put16(r + 22, time);
+        Put16(r + 24, date);
+        Put16(r + 26, e.Size & 0xFFFF);
+        Put16(r + 28, e.Size >> 16);
+        size_t n = std::min<size_t>(e.Name.size(), 12);
+        std::memcpy(r + 30, e.Name.data(), n);
+        r[30 + n] = 0;
+    }
+    return 0;
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return s;
+}
+
 }  // namespace
+
+int ErrorNumberOfErrno(int e) {
+    switch (e) {
+        case ENOENT:
+            return ErrFileNotFound;
+        case ENOTDIR:
+            return ErrPathNotFound;
+        case ENAMETOOLONG:
+        case EINVAL:
+        case EILSEQ:
+            return ErrBadFileName;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY:
+            return ErrPermissionDenied;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return ErrDiskFull;
+        case ENXIO:
+        case ENODEV:
+            return ErrDeviceUnavailable;
+        case EIO:
+            return 57;
+        case EMFILE:
+        case ENFILE:
+            return 67;
+        default:
+            return ErrPathFileAccess;
+    }
+}
+
+void FileOpenInput(int channel, const std::string& name) {
+    if (!FreeChannel(channel)) return;
+    for (;;) {
+        std::string path;
+        int error = ResolveDosPath(name, DosTarget::ExistingFile, path);
+        if (error == 0) {
+            int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            Channel ch;
+            if (fd < 0) {
+                error = ErrorNumberOfErrno(errno);
+            } else if (!ReadWholeFile(fd, ch.Data)) {
+                error = ErrorNumberOfErrno(errno);
+                close(fd);
+            } else {
+                close(fd);
+                // A Ctrl-Z ends a text file.
+                size_t eof = ch.Data.find('\x1a');
+                if (eof != std::string::npos) ch.Data.resize(eof);
+                ch.Open = true;
+                ch.TargetPath = path;
+                Channels[channel] = std::move(ch);
+                return;
+            }
+        }
+        if (!DeliverError(error)) return;
+    }
+}
+
+void FileOpenOutput(int channel, const std::string& name) {
+    if (!FreeChannel(channel)) return;
+    for (;;) {
+        std::string path;
+        int error = ResolveDosPath(name, DosTarget::AnyFile, path);
+        if (error == 0) {
+            Channel ch;
+            error = OpenTemporary(ch, path);
+            if (error == 0) {
+                ch.Open = true;
+                ch.Output = true;
+                Channels[channel] = std::move(ch);
+                return;
+            }
+        }
+        if (!DeliverError(error)) return;
+    }
+}
+
+bool FileIsOpen(int channel) {
+    return channel >= 1 && channel <= ChannelCount && Channels[channel].Open;
+}
+
+void FileClose(int channel) {
+    if (!FileIsOpen(channel)) return;
+    Channel& ch = Channels[channel];
+    if (!ch.Output || ch.Failed) {
+        Abandon(ch);
+        return;
+    }
+    ch.Closing = true;
+    for (;;) {
+        int error = Commit(ch);
+        if (error == 0) {
+            ch = Channel{};
+            return;
+        }
+        // A retry needs the file open again.
+        if (ch.Fd < 0 && !ch.TempPath.empty()) ch.Fd = open(ch.TempPath.c_str(), O_WRONLY | O_CLOEXEC);
+        bool retry = DeliverError(error);
+        if (!Channels[channel].Open) return;  // closed meanwhile (program end)
+        if (!retry || ch.Fd < 0) {
+            Abandon(ch);
+            return;
+        }
+    }
+}
 
 void FileCloseAll() {
     for (int i = 1; i <= ChannelCount; ++i) {
-        if (Channels[i].Open) Abandon(Channels[i]);
+        if (!Channels[i].Open) continue;
+        // A channel whose close has already failed is not tried again.
+        if (Channels[i].Closing) {
+            Abandon(Channels[i]);
+        } else {
+            FileClose(i);
+        }
     }
+}
+
+void FileDiscard(int channel) {
+    if (FileIsOpen(channel)) Abandon(Channels[channel]);
+}
+
+void FileWriteLine(int channel, const std::string& text) {
+    Put(channel, text + "\r\n");
+}
+
+void FileWriteText(int channel, const std::string& text) {
+    Put(channel, text);
+}
+
+void FileWriteNumber(int channel, float value, bool zone) {
+    if (!std::isfinite(value)) value = 0;
+    std::string text = PrintedNumber(value);
+    if (zone) {
+        int column = FileIsOpen(channel) ? Channels[channel].Column : 0;
+        int end = column + static_cast<int>(text.size());
+        text.append(static_cast<size_t>(14 - end % 14), ' ');
+    } else {
+        text += "\r\n";
+    }
+    Put(channel, text);
+}
+
+void FileWriteInteger(int channel, int value) {
+    Put(channel, PrintedInteger(value) + "\r\n");
+}
+
+bool FileAtEnd(int channel) {
+    Channel* ch = UsableChannel(channel, false);
+    if (!ch) return true;
+    return ch->Pos >= ch->Data.size();
+}
+
+bool FileReadNumber(int channel, double& value, bool& ok) {
+    Channel* ch = UsableChannel(channel, false);
+    if (!ch) return false;
+    for (;;) {
+        size_t pos = ch->Pos;
+        double v = 0;
+        bool good = false;
+        if (ScanNumberItem(ch->Data, pos, v, good)) {
+            ch->Pos = pos;
+            value = v;
+            ok = good;
+            return true;
+        }
+        if (!DeliverError(ErrInputPastEnd)) return false;
+    }
+}
+
+bool FileReadText(int channel, std::string& text) {
+    Channel* ch = UsableChannel(channel, false);
+    if (!ch) return false;
+    for (;;) {
+        size_t pos = ch->Pos;
+        std::string t;
+        if (ScanTextItem(ch->Data, pos, t)) {
+            ch->Pos = pos;
+            text = t;
+            return true;
+        }
+        if (!DeliverError(ErrInputPastEnd)) return false;
+    }
+}
+
+bool FileReadLine(int channel, std::string& line) {
+    Channel* ch = UsableChannel(channel, false);
+    if (!ch) return false;
+    for (;;) {
+        size_t pos = ch->Pos;
+        std::string t;
+        if (ScanLine(ch->Data, pos, t)) {
+            ch->Pos = pos;
+            line = t;
+            return true;
+        }
+        if (!DeliverError(ErrInputPastEnd)) return false;
+    }
+}
+
+std::string FileReadRest(int channel) {
+    Channel* ch = UsableChannel(channel, false);
+    if (!ch) return "";
+    std::string rest = ch->Data.substr(ch->Pos);
+    ch->Pos = ch->Data.size();
+    return rest;
+}
+
+int CurrentDriveNumber() {
+    return 2;
+}
+
+std::string CurrentDirectoryOf(int drive) {
+    if (drive != 0 && drive != 3) return "";
+    char buffer[4096];
+    if (!getcwd(buffer, sizeof buffer)) return "";
+    std::string path = buffer, folder = "/", out;
+    size_t pos = 1;
+    while (pos < path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string::npos) slash = path.size();
+        std::string part = path.substr(pos, slash - pos);
+        if (!part.empty()) {
+            if (!out.empty()) out += '\\';
+            out += DosNameOf(folder, part);
+            folder = folder == "/" ? "/" + part : folder + "/" + part;
+        }
+        pos = slash + 1;
+    }
+    return out;
+}
+
+void ChangeDirectory(const std::string& name) {
+    for (;;) {
+        std::string path;
+        int error = ResolveDosPath(name, DosTarget::Folder, path);
+        if (error == 0) {
+            if (chdir(path.c_str()) == 0) return;
+            error = errno == ENOENT ? ErrPathNotFound : ErrorNumberOfErrno(errno);
+        }
+        if (!DeliverError(error)) return;
+    }
+}
+
+void SetSearchRecord(uint8_t* record) {
+    Finder.Record = record;
+}
+
+int SearchFirst(const std::string& pattern, int attributeMask) {
+    Finder.Entries.clear();
+    Finder.Next = 0;
+    Finder.Mask = attributeMask;
+    // The folder part and the mask after the last "\" (or "/").
+    std::string rest;
+    if (SplitDosDrive(pattern, rest) != 0) return NoMoreFiles;
+    size_t cut = rest.find_last_of("\\/");
+    std::string mask = cut == std::string::npos ? rest : rest.substr(cut + 1);
+    std::string folderName = pattern.substr(0, pattern.size() - mask.size());
+    if (folderName.empty()) folderName = ".";
+    if (mask.empty()) mask = "*.*";
+    Finder.FcbMask = Upper(mask);
+    std::string folder;
+    if (ResolveDosPath(folderName, DosTarget::Folder, folder) != 0) return NoMoreFiles;
+    bool folders = (attributeMask & 0x10) != 0;
+
+    auto add = [&](const std::string& dosName, const std::string& linuxPath) {
+        struct stat st;
+        if (stat(linuxPath.c_str(), &st) != 0) return;
+        bool isFolder = S_ISDIR(st.st_mode);
+        if (!isFolder && !S_ISREG(st.st_mode)) return;
+        if (isFolder && !folders) return;
+        if (!DosMaskMatches(mask, dosName)) return;
+        FoundEntry e;
+        e.Name = dosName;
+        e.Folder = isFolder;
+        e.Size = isFolder ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
+        e.Modified = st.st_mtime;
+        Finder.Entries.push_back(e);
+    };
+    if (folders && folder != "/") {
+        add(".", folder);
+        add("..", folder + "/..");
+    }
+    for (const DosName& d : DosNamesOf(folder)) {
+        add(d.Dos, (folder == "/" ? "" : folder) + "/" + d.LinuxName);
+    }
+    return Deliver();
+}
+
+int SearchNext() {
+    return Deliver();
+}
+
+std::string ResolveDosName(const std::string& name) {
+    std::string path;
+    if (ResolveDosPath(name, DosTarget::AnyFile, path) != 0) {
+        if (ResolveDosPath(name, DosTarget::Folder, path) != 0) return "";
+    }
+    return path;
 }
 
 void ResetFiles() {
     for (int i = 1; i <= ChannelCount; ++i) Abandon(Channels[i]);
+    Finder = Search{};
+    FailErrno = 0;
+    FailAfter = 0;
+}
+
+void FileSimulateWriteFailure(int errnoValue, long afterBytes) {
+    FailErrno = errnoValue;
+    FailAfter = afterBytes;
 }

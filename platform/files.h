@@ -70,4 +70,24 @@ int SearchNext();
 std::string ResolveDosName(const std::string& name);
 
 // Closes every channel and forgets aliases (program end, headless driver).
+// Output channels still open are abandoned: their old files stay as they were.
 void ResetFiles();
+
+// The error number of a failing Linux call: 53 ENOENT, 76 ENOTDIR, 64
+// ENAMETOOLONG / EINVAL / EILSEQ, 70 EACCES / EPERM / EROFS / ETXTBSY,
+// 61 ENOSPC / EDQUOT / EFBIG, 68 ENXIO / ENODEV, 57 EIO (device I/O error),
+// 67 EMFILE / ENFILE (too many files); any other errno gives 75 (path/file
+// access error), which the handler treats as unexpected.
+int ErrorNumberOfErrno(int errnoValue);
+
+// Further error numbers of misuse of the channels (all unexpected errors):
+// 52 a channel other than 1 and 2 or one that is not open, 54 reading from
+// an output channel or writing to an input channel, 55 opening a channel
+// that is already open.
+constexpr int ErrBadFileNumber = 52;
+constexpr int ErrBadFileMode = 54;
+constexpr int ErrFileAlreadyOpen = 55;
+
+// Tests: after afterBytes more bytes have been written to output files, every
+// write fails with errnoValue (as on a disk that has filled up); 0 ends it.
+void FileSimulateWriteFailure(int errnoValue, long afterBytes);

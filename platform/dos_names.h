@@ -1,0 +1,46 @@
+// DOS names on a Linux file system: drive C: is the root, "\" separates
+// folders, names are case-blind, and a Linux name that is not an upper-case
+// 8.3 name is also known by a DOS alias (LONGDE~1.KVN). An alias is unique
+// within its folder and stays the same while the folder's names do not change:
+// aliases are handed out in byte order of the Linux names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A character DOS accepts in a name: A-Z 0-9 ! # $ % & ' ( ) - @ ^ _ ` { } ~
+bool IsDosNameCharacter(unsigned char c);
+// An upper-case 8.3 name: 1-8 name characters, optionally a point and 1-3
+// extension characters ("." and ".." are not).
+bool IsDosName(const std::string& name);
+
+struct DosName {
+    std::string LinuxName;
+    std::string Dos;  // the name itself when it is a DOS name, else its alias
+};
+// Every entry of a Linux folder except "." and ".." and names beginning with
+// ".", with its DOS name, sorted by the DOS name. Empty when the folder
+// cannot be read.
+std::vector<DosName> DosNamesOf(const std::string& linuxFolder);
+// The DOS name of one entry of a folder (upper case when it has none).
+std::string DosNameOf(const std::string& linuxFolder, const std::string& linuxName);
+
+// DOS wildcard matching on the 8.3 form, without regard to case: "*" fills
+// the rest of the name or extension with "?", "?" matches any character or
+// none. "*.*" matches every name, "." and ".." included; "*" only names
+// without an extension.
+bool DosMaskMatches(const std::string& mask, const std::string& dosName);
+
+// What a name is resolved for.
+enum class DosTarget {
+    ExistingFile,  // must exist (53 when it does not)
+    AnyFile,       // may be missing, but its folder must exist
+    Folder,        // an existing folder (76 when it does not)
+};
+// Resolves a DOS name (or a Linux path, when it contains "/") to a Linux
+// path. Returns 0, or the error number: 64 bad name, 71 drive A:/B:, 68 other
+// drives, 76 a missing folder, 53 a missing file.
+int ResolveDosPath(const std::string& name, DosTarget target, std::string& linuxPath);
+// Drive part of a name: 0 when there is none or it is C:, else 64, 68 or 71.
+// rest receives the name without its drive.
+int SplitDosDrive(const std::string& name, std::string& rest);
