@@ -76,6 +76,10 @@ void Tone(int hertz, int ticks);
 // Shows the model now (the presenter does this by itself while keys are
 // polled or awaited, and at least every 30 ms while the program draws).
 void PresentNow();
+// Shows the model when the last frame is older than 30 ms; cheap enough to be
+// called by every drawing operation (the text operations here do it; the
+// graphics operations may too).
+void MaybePresent();
 // A short pause that lets a drawing step be seen (explode steps); nothing in
 // the headless driver.
 void PauseMilliseconds(int ms);

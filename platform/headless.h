@@ -42,5 +42,11 @@ std::string HeadlessPrinterBytes();
 // A row of the text screen as it is shown (code 0 as a blank), trimmed of
 // nothing: exactly 80 characters.
 std::string HeadlessRow(int row);
+// Fixed texts for DateText and TimeText during a test ("" gives the clock again;
+// HeadlessStart clears them).
+void HeadlessSetClock(const std::string& date, const std::string& time);
+// How often the program asked for the command interpreter (the driver only
+// counts the calls).
+int HeadlessCommandInterpreterRuns();
 // PNG of the graphics screen (false without libpng or in text mode).
 bool HeadlessWritePng(const std::string& path);

@@ -1,0 +1,198 @@
+// Date and time, the command interpreter, program start and end.
+#include "platform/system.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/printer.h"
+#include "platform/terminal.h"
+
+namespace {
+
+RescueHook rescueHook = nullptr;
+bool rescueRan = false;
+std::string rescueText;
+std::string farewell;
+bool ending = false;
+int interpreterRuns = 0;
+
+std::string LocalTimeText(const char* format) {
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    size_t n = strftime(text, sizeof text, format, &local);
+    return std::string(text, n);
+}
+
+// The error number of a failure to start the command interpreter.
+int ShellErrorNumber(int error) {
+    if (error == ENOENT || error == ENOTDIR) return ErrFileNotFound;
+    if (error == EACCES || error == EPERM) return ErrPermissionDenied;
+    return ErrDeviceUnavailable;
+}
+
+// Runs the shell on the terminal as it is and waits for it. Returns 0, or the
+// errno of a shell that could not be started.
+int RunShell() {
+    const char* shell = std::getenv("SHELL");
+    if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
+
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return errno;
+
+    // Keys such as Ctrl-C belong to the shell now, not to this program.
+    struct sigaction ignore{}, oldInt{}, oldQuit{}, oldTstp{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &oldInt);
+    sigaction(SIGQUIT, &ignore, &oldQuit);
+    sigaction(SIGTSTP, &ignore, &oldTstp);
+
+    pid_t child = fork();
+    if (child == 0) {
+        const int defaults[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE,
+                                SIGTERM, SIGHUP,  SIGWINCH, SIGCONT, SIGALRM};
+        for (int sig : defaults) signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        close(report[0]);
+        execl(shell, shell, static_cast<char*>(nullptr));
+        int error = errno;
+        ssize_t ignored = write(report[1], &error, sizeof error);
+        (void)ignored;
+        _exit(127);
+    }
+    int result = 0;
+    if (child < 0) {
+        result = errno;
+    } else {
+        close(report[1]);
+        report[1] = -1;
+        int error = 0;
+        ssize_t got;
+        do {
+            got = read(report[0], &error, sizeof error);
+        } while (got < 0 && errno == EINTR);
+        if (got == static_cast<ssize_t>(sizeof error)) result = error;
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(report[0]);
+    if (report[1] >= 0) close(report[1]);
+
+    // A shell with job control may leave another process group in front.
+    if (isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+        struct sigaction oldTtou{};
+        sigaction(SIGTTOU, &ignore, &oldTtou);
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        sigaction(SIGTTOU, &oldTtou, nullptr);
+    }
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    sigaction(SIGTSTP, &oldTstp, nullptr);
+    return result;
+}
+
+void WriteStderrLine(const std::string& text) {
+    if (text.empty()) return;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+std::string DateText() {
+    if (!HeadlessDateOverride().empty()) return HeadlessDateOverride();
+    return LocalTimeText("%m-%d-%Y");
+}
+
+std::string TimeText() {
+    if (!HeadlessTimeOverride().empty()) return HeadlessTimeOverride();
+    return LocalTimeText("%H:%M:%S");
+}
+
+int RunCommandInterpreter() {
+    if (!TerminalActive()) {
+        // The headless driver and runs without a terminal only count the call.
+        ++interpreterRuns;
+        return 0;
+    }
+    for (;;) {
+        TerminalPresent();
+        TerminalSuspend();
+        int error = RunShell();
+        TerminalResume();
+        if (error == 0) return 0;
+        int number = ShellErrorNumber(error);
+        if (!DeliverError(number)) return number;
+    }
+}
+
+int HeadlessCommandInterpreterRuns() { return interpreterRuns; }
+void ResetCommandInterpreterRuns() { interpreterRuns = 0; }
+
+bool StartTerminal() { return TerminalStart(); }
+
+void InstallRescueHook(RescueHook hook) {
+    rescueHook = hook;
+    rescueRan = false;
+    rescueText.clear();
+}
+
+std::string RunRescue() {
+    if (!rescueRan && rescueHook != nullptr) {
+        rescueRan = true;
+        rescueText = rescueHook();
+    }
+    return rescueText;
+}
+
+void SetFarewellMessage(const std::string& text) { farewell = text; }
+
+void ProgramEnd(int status) {
+    if (!ending) {
+        // Closing can fail and deliver an error whose handler ends the program
+        // again: the second time round nothing is closed.
+        ending = true;
+        struct Ended {
+            ~Ended() { ending = false; }
+        } ended;
+        FileCloseAll();
+        PrinterClose();
+    }
+    if (HeadlessRunActive()) HeadlessEndRun(status);
+    TerminalRestore();
+    WriteStderrLine(farewell);
+    std::exit(status);
+}
+
+void EndFromSignal(int signalNumber) {
+    // Output half written is abandoned; the old files stay as they were.
+    for (int channel = 1; channel <= 2; ++channel) {
+        if (FileIsOpen(channel)) FileDiscard(channel);
+    }
+    std::string saved;
+    if (signalNumber == SIGTERM || signalNumber == SIGHUP) saved = RunRescue();
+    PrinterClose();
+    TerminalRestore();
+    std::string why = std::string("KORVANE ended by signal ") + std::to_string(signalNumber) +
+                      " (" + strsignal(signalNumber) + ")";
+    if (!saved.empty()) why += "; the design in memory was saved in " + saved;
+    WriteStderrLine(why);
+    WriteStderrLine(farewell);
+    std::fflush(nullptr);
+    _exit(128 + signalNumber);
+}

@@ -1,0 +1,105 @@
+// The terminal presenter: shows the machine's screen on a real terminal
+// (alternate screen, raw mode, only the cells that changed), reads its key
+// bytes, and gives the terminal back on every way out. The rendering of a
+// frame is a pure function so that it can be checked without a terminal.
+//
+// Also the few internals the platform files share (not for program code).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/graphics_view.h"
+
+// ---- Rendering (pure) ----
+
+constexpr int ScreenCells = ScreenRows * ScreenColumns;
+
+// A picture of the text screen as the presenter shows it.
+struct TextFrame {
+    uint8_t Chars[ScreenCells] = {};
+    uint8_t Attrs[ScreenCells] = {};
+    int CursorRow = 1;     // 1..25
+    int CursorColumn = 1;  // 1..80
+    bool CursorVisible = false;
+};
+
+// The console model as it stands now.
+void CaptureTextFrame(TextFrame& frame);
+
+struct Rgb {
+    uint8_t R, G, B;
+};
+// The 16 PC colours (0 black, 1 blue, ..., 6 brown, 7 light grey, ..., 15 white).
+Rgb PcColour(int colour);
+// The ANSI colour number (0..15) showing a PC colour: blue and red trade places.
+int AnsiColourIndex(int pcColour);
+// The xterm 256-colour index (16..255: the colour cube and the grey ramp) nearest
+// to a PC colour.
+int Cube256Index(int pcColour);
+// The colour mode for these COLORTERM and TERM values (either may be null).
+ColourMode ColourModeFor(const char* colorTerm, const char* term);
+// The SGR sequence that sets an attribute (background x 16 + foreground, bit 7
+// blink) completely.
+std::string AttributeSgr(int attribute, ColourMode colours);
+// What a cell's character is shown as: UTF-8 (code 0 as a blank), or in a
+// locale without UTF-8 an ASCII stand-in for line, block and other characters.
+std::string CellText(uint8_t code, bool utf8);
+
+// The bytes that turn a terminal showing `shown` into one showing `next`:
+// only the cells that differ, then the cursor. shown == nullptr: the whole
+// frame, from a cleared terminal. Nothing when the frames are equal.
+std::string RenderTextFrame(const TextFrame* shown, const TextFrame& next, ColourMode colours,
+                            bool utf8);
+
+// The one-line notice of a terminal smaller than 80 x 25, cut to its width.
+std::string TooSmallNotice(int termColumns);
+
+// ---- The presenter on the real terminal ----
+
+// Raw mode, alternate screen, signal handling. False when standard input or
+// output is not a terminal.
+bool TerminalStart();
+bool TerminalActive();
+// Shows the latest frame (text or graphics) at once.
+void TerminalPresent();
+// Shows the latest frame when the last one is 30 ms old (cheap to call often).
+void TerminalMaybePresent();
+// The terminal bell, sent after the latest frame.
+void TerminalBell();
+// Sleeps, showing the frame first.
+void TerminalPause(int milliseconds);
+// Gives the terminal to another program (normal screen, cooked mode) and takes
+// it back (raw mode, alternate screen, everything repainted).
+void TerminalSuspend();
+void TerminalResume();
+// Normal screen, cooked mode, cursor shown. Safe to call more than once.
+void TerminalRestore();
+
+// For the keyboard: the terminal's input, and a descriptor that becomes
+// readable when a signal needs attention.
+int TerminalInputFd();
+int TerminalWakeFd();
+// Acts on the signals that arrived (resize, resume, end from outside). A safe
+// point: the program is between two operations.
+void TerminalServiceSignals();
+
+// ---- Shared internals of the platform files ----
+
+// keyboard.cpp
+void ResetKeyboard();
+// system.cpp: the end after SIGTERM, SIGHUP or SIGINT, at a safe point: output
+// files abandoned, the rescue hook run (SIGTERM, SIGHUP), the terminal restored,
+// a line on standard error, exit status 128 + the signal.
+[[noreturn]] void EndFromSignal(int signalNumber);
+void ResetCommandInterpreterRuns();
+// sound.cpp
+void ResetSounds();
+// headless.cpp: the driver ends the run (script used up, or ProgramEnd).
+[[noreturn]] void HeadlessScriptRanOut();
+bool HeadlessRunActive();
+[[noreturn]] void HeadlessEndRun(int status);
+// headless.cpp: fixed date and time texts for tests ("" = the clock).
+const std::string& HeadlessDateOverride();
+const std::string& HeadlessTimeOverride();
