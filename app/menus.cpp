@@ -29,7 +29,9 @@ std::string ShowMenu(int gap, const std::vector<MenuItem>& items) {
 
 // Commands whose tools are not part of the program yet: the menu loop's redraw
 // is all they do.
-void NotYetAvailable() { DrawMainDisplay(); }
+void NotYetAvailable() {
+    DrawMainDisplay();
+}
 
 }  // namespace
 

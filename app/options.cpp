@@ -62,8 +62,12 @@ const char* AxisPrompt = "GRAPHICS AXIS COLOUR   (0-15): ";
 const char* PlotPrompt = "GRAPHICS PLOT COLOUR   (0-15): ";
 const char* PrinterPrompt = "PRINTER  (E=EPSON OR I=IBM)  : ";
 
-std::string GraphicsLetter() { return State.EgaGraphics ? "E" : "C"; }
-std::string PrinterLetter() { return State.IbmPrinter ? "I" : "E"; }
+std::string GraphicsLetter() {
+    return State.EgaGraphics ? "E" : "C";
+}
+std::string PrinterLetter() {
+    return State.IbmPrinter ? "I" : "E";
+}
 
 void WriteOptions() {
     const std::string name = State.HomeDir + OptionsFileName;
@@ -119,8 +123,7 @@ void LoadOptions() {
 void OptionsDialog() {
     ShowStatus(" SELECT USING ARROWS OR END TO QUIT AND SAVE ");
     int16_t explode = 1, shadow = 1;
-    MakeWindow(3, 20, 22, 60, 1, State.PopFore, State.PopBack, explode, shadow,
-               "KORVANE OPTIONS");
+    MakeWindow(3, 20, 22, 60, 1, State.PopFore, State.PopBack, explode, shadow, "KORVANE OPTIONS");
 
     // The window and its fields keep the old pop colours while it is open.
     const int fore = State.PopFore;
@@ -129,9 +132,9 @@ void OptionsDialog() {
     int16_t newPopFore = State.PopFore;
     int16_t newPopBack = State.PopBack;
 
-    int16_t* colours[9] = {&State.MainFore,  &State.MainBack,    &State.MainBorder,
-                           &State.MenuFore,  &State.MenuBack,    &newPopFore,
-                           &newPopBack,      &State.PopHeadFore, &State.PopHeadBack};
+    int16_t* colours[9] = {&State.MainFore, &State.MainBack,    &State.MainBorder,
+                           &State.MenuFore, &State.MenuBack,    &newPopFore,
+                           &newPopBack,     &State.PopHeadFore, &State.PopHeadBack};
     for (int i = 0; i < 9; ++i) {
         PutText(ColourItems[i].Prompt + std::to_string(*colours[i]), 5 + i, ListColumn, attribute);
     }
@@ -156,11 +159,11 @@ void OptionsDialog() {
             *colours[item] = IntegerField(c.Prompt, *colours[item], row, ListColumn, c.Width, fore,
                                           back, c.Maximum, 0, exitKey);
         } else if (item == 9) {
-            State.DirMask = TextField(MaskPrompt, State.DirMask, row, ListColumn, 5, fore, back,
-                                      exitKey);
+            State.DirMask =
+                TextField(MaskPrompt, State.DirMask, row, ListColumn, 5, fore, back, exitKey);
         } else if (item == 10) {
-            const std::string letter = Upper(
-                TextField(GraphicsPrompt, GraphicsLetter(), row, ListColumn, 1, fore, back, exitKey));
+            const std::string letter = Upper(TextField(GraphicsPrompt, GraphicsLetter(), row,
+                                                       ListColumn, 1, fore, back, exitKey));
             if (letter == "E") {
                 State.EgaGraphics = True;
             } else if (letter == "C") {

@@ -1,5 +1,3 @@
-#include "app/help_viewer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,10 +7,12 @@
 #include <vector>
 
 #include "app/error_handler.h"
+#include "app/help_viewer.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/headless.h"
 #include "ui/dirprog.h"
 
@@ -35,7 +35,9 @@ std::string NumberedFile(int lines) {
 }
 
 // The 76 text columns of window row 6 + i (i from 0).
-std::string PageRow(int i) { return HeadlessRow(6 + i).substr(2, 76); }
+std::string PageRow(int i) {
+    return HeadlessRow(6 + i).substr(2, 76);
+}
 
 // What the 15 rows of the page hold: the numbers of "LINE nn" rows, 0 for a
 // blank row, -1 for anything else.
@@ -45,7 +47,8 @@ std::vector<int> PageNumbers() {
         const std::string row = PageRow(i);
         if (row == std::string(76, ' ')) {
             numbers.push_back(0);
-        } else if (row.compare(0, 5, "LINE ") == 0 && row.find_first_not_of(' ', 7) == std::string::npos) {
+        } else if (row.compare(0, 5, "LINE ") == 0 &&
+                   row.find_first_not_of(' ', 7) == std::string::npos) {
             numbers.push_back(std::stoi(row.substr(5, 2)));
         } else {
             numbers.push_back(-1);
@@ -62,7 +65,7 @@ std::vector<int> Range(int first, int last) {
 }
 
 class HelpViewerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HeadlessStart();
         ResetState();
@@ -75,7 +78,9 @@ protected:
     void TearDown() override { HeadlessStop(); }
 
     // Runs the viewer with the keys; the run stops when they are used up.
+    // An earlier run stopped by the driver left the help file open.
     int View(const std::string& keys) {
+        ResetFiles();
         HeadlessKeys(keys);
         return HeadlessRun([] { ShowHelp(); });
     }
@@ -113,13 +118,15 @@ TEST_F(HelpViewerTest, WindowTitleStatusAndColours) {
     EXPECT_EQ(ScreenAttr(22, 79), State.PopBack * 16 + State.PopFore);
 }
 
-TEST_F(HelpViewerTest, EndAndEscClose) {
+TEST_F(HelpViewerTest, EndAndEscCloseTheViewerAndTheFile) {
     WriteHelp(NumberedFile(40));
-    EXPECT_EQ(View("{END}"), 0);
-    EXPECT_EQ(View("{PGDN}{ESC}"), 0);
-    EXPECT_EQ(HeadlessKeysLeft(), 0);
-    // Every way out closes the file: the viewer opens it again without fault.
-    EXPECT_EQ(View("{PGDN}{PGUP}{END}"), 0);
+    // No reset between the runs: a file left open would make the next open fail.
+    const char* scripts[] = {"{END}", "{PGDN}{ESC}", "{PGDN}{PGUP}{END}", "{ESC}"};
+    for (const char* keys : scripts) {
+        HeadlessKeys(keys);
+        EXPECT_EQ(HeadlessRun([] { ShowHelp(); }), 0) << keys;
+        EXPECT_EQ(HeadlessKeysLeft(), 0) << keys;
+    }
     EXPECT_EQ(HeadlessBeepCount(), 0);
 }
 
@@ -169,10 +176,11 @@ TEST_F(HelpViewerTest, ShippedHelpFileIsPlainTextOfShortCrLfLines) {
         start = end + 2;
     }
     // Every menu item is described, in the order of the bars.
-    const char* items[] = {"File", "Edit", "Calculate", "Toolbox", "Help", "Options", "Quit",
-                           "Open", "Save", "Create", "Dos", "Print", "Main", "Basic", "Pattern",
-                           "Sweep", "Overall", "Auto", "Linear", "Gain", "Front", "Sidelobes",
-                           "Resonate", "Up", "Match", "Scale", "Effective", "Boom", "Gamma", "Tee",
+    const char* items[] = {"File",   "Edit",        "Calculate", "Toolbox",   "Help",     "Options",
+                           "Quit",   "Open",        "Save",      "Create",    "Dos",      "Print",
+                           "Main",   "Basic",       "Pattern",   "Sweep",     "Overall",  "Auto",
+                           "Linear", "Gain",        "Front",     "Sidelobes", "Resonate", "Up",
+                           "Match",  "Scale",       "Effective", "Boom",      "Gamma",    "Tee",
                            "Folded", "Rectangular", "Lshapes"};
     size_t at = 0;
     for (const char* item : items) {

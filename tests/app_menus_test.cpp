@@ -1,5 +1,3 @@
-#include "app/menus.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "app/error_handler.h"
+#include "app/menus.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "platform/console.h"
@@ -38,11 +37,21 @@ const Bar MainBar = {"",
 
 const Bar SubBars[] = {
     {"F",
-     {{"Open", 5}, {"Save", 14}, {"Create", 23}, {"Dos", 34}, {"Help", 42}, {"Print", 51},
+     {{"Open", 5},
+      {"Save", 14},
+      {"Create", 23},
+      {"Dos", 34},
+      {"Help", 42},
+      {"Print", 51},
       {"Main", 61}},
      "Open a file"},
     {"C",
-     {{"Basic", 5}, {"Pattern", 15}, {"Sweep", 27}, {"Overall", 37}, {"Auto", 49}, {"Linear", 58},
+     {{"Basic", 5},
+      {"Pattern", 15},
+      {"Sweep", 27},
+      {"Overall", 37},
+      {"Auto", 49},
+      {"Linear", 58},
       {"Main", 69}},
      "Do a basic single calculation on current data"},
     {"CA",
@@ -57,8 +66,12 @@ const Bar SubBars[] = {
      "Calculate the effective circular diam. for rectangular elements"},
 };
 
-int MenuAttr() { return 7 * 16 + 1; }
-int HighlightAttr() { return 1 * 16 + 7; }
+int MenuAttr() {
+    return 7 * 16 + 1;
+}
+int HighlightAttr() {
+    return 1 * 16 + 7;
+}
 
 // Checks that rows 24 and 25 show this bar with its first item highlighted.
 void ExpectBar(const Bar& bar, const std::string& context) {
@@ -79,7 +92,7 @@ void WriteFile(const std::string& name, const std::string& bytes) {
 }
 
 class MenusTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HeadlessStart();
         ResetState();
@@ -129,7 +142,8 @@ TEST_F(MenusTest, DamagedOptionsFileStillStarts) {
 }
 
 TEST_F(MenusTest, SavedOptionsColourTheMenus) {
-    WriteFile("KORVANE.OPT", "15\r\n1\r\n1\r\n4\r\n3\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n");
+    WriteFile("KORVANE.OPT",
+              "15\r\n1\r\n1\r\n4\r\n3\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n");
     EXPECT_EQ(Run(""), -1);
     EXPECT_EQ(HeadlessBeepCount(), 0);
     EXPECT_EQ(ScreenAttr(24, 14), 3 * 16 + 4);
@@ -165,8 +179,8 @@ TEST_F(MenusTest, LowerCaseHotKeysAndEnterWork) {
 }
 
 TEST_F(MenusTest, LastItemLeavesEachSubMenu) {
-    const char* cases[][2] = {{"FM", ""}, {"CM", ""}, {"TU", ""}, {"CAU", "C"}, {"TMU", "T"},
-                              {"TEU", "T"}};
+    const char* cases[][2] = {{"FM", ""},   {"CM", ""},   {"TU", ""},
+                              {"CAU", "C"}, {"TMU", "T"}, {"TEU", "T"}};
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c[0]), -1) << c[0];
         if (std::string(c[1]).empty()) {
@@ -216,7 +230,7 @@ TEST_F(MenusTest, HelpAndOptionsComeBackToTheMainBar) {
 }
 
 class CalculateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HeadlessStart();
         ResetState();

@@ -1,5 +1,3 @@
-#include "app/options.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "app/error_handler.h"
+#include "app/options.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "platform/console.h"
@@ -20,7 +19,9 @@ const char* DefaultFile =
     " 15 \r\n 1 \r\n 1 \r\n 1 \r\n 7 \r\n 14 \r\n 2 \r\n 14 \r\n 2 \r\n*.KVN\r\n"
     " 0 \r\n 7 \r\n 14 \r\n-1 \r\n";
 
-std::string OptionsPath() { return HeadlessFolder() + "/KORVANE.OPT"; }
+std::string OptionsPath() {
+    return HeadlessFolder() + "/KORVANE.OPT";
+}
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -48,7 +49,7 @@ int CountLines(const std::string& bytes) {
 }
 
 class OptionsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HeadlessStart();
         ResetState();
@@ -89,7 +90,8 @@ TEST_F(OptionsTest, HomeDirIsTheStartFolderAsADosName) {
 }
 
 TEST_F(OptionsTest, FileIsReadItemByItem) {
-    WriteBytes(OptionsPath(), "0\r\n7\r\n3\r\n15\r\n0\r\n12\r\n4\r\n11\r\n3\r\n*.*\r\n-1\r\n1\r\n2\r\n0\r\n");
+    WriteBytes(OptionsPath(),
+               "0\r\n7\r\n3\r\n15\r\n0\r\n12\r\n4\r\n11\r\n3\r\n*.*\r\n-1\r\n1\r\n2\r\n0\r\n");
     EXPECT_EQ(HeadlessRun([] { LoadOptions(); }), 0);
     EXPECT_EQ(HeadlessBeepCount(), 0);
     EXPECT_EQ(State.ErrorFlag, False);
@@ -104,7 +106,7 @@ TEST_F(OptionsTest, FileIsReadItemByItem) {
 
 TEST_F(OptionsTest, DamagedFileGivesDefaultsAMessageAndIsLeftAlone) {
     const char* broken[] = {
-        " 15 \r\n 1 \r\n 1 \r\n",                                                 // too short
+        " 15 \r\n 1 \r\n 1 \r\n",  // too short
         "15\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\nLONGMASK\r\n0\r\n7\r\n14\r\n-1\r\n",
         "15\r\n9\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n",
         "15\r\n1\r\n1\r\nRED\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n",
@@ -138,7 +140,8 @@ TEST_F(OptionsTest, DialogShowsTheWindowAndTheList) {
     EXPECT_EQ(HeadlessRow(15).substr(21, 32), "GRAPHICS DISPLAY(E=EGA,C=CGA): C");
     EXPECT_EQ(HeadlessRow(18).substr(21, 32), "PRINTER  (E=EPSON OR I=IBM)  : I");
     EXPECT_EQ(HeadlessRow(21).substr(21, 33), "AXIS AND PLOT ONLY VALID WITH EGA");
-    EXPECT_EQ(HeadlessRow(25).substr(4, 50), " SELECT USING ARROWS OR HIT END TO QUIT AND SAVE ");
+    const std::string hint = " SELECT USING ARROWS OR HIT END TO QUIT AND SAVE ";
+    EXPECT_EQ(HeadlessRow(25).substr(4, hint.size()), hint);
     // The first field has the keyboard.
     EXPECT_EQ(CursorRow(), 5);
     EXPECT_EQ(CursorColumn(), 22 + 31);
@@ -213,9 +216,9 @@ TEST_F(OptionsTest, PopColoursChangeOnlyAfterTheDialog) {
     EXPECT_EQ(RunDialog("{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}124"), -1);
     EXPECT_EQ(State.PopFore, 14);
     EXPECT_EQ(State.PopBack, 2);
-    EXPECT_EQ(ScreenAttr(2, 19), oldWindow);    // frame corner
-    EXPECT_EQ(ScreenAttr(10, 22), oldWindow);   // the list keeps the old colours
-    EXPECT_EQ(ScreenAttr(12, 22), oldWindow);   // the open field's prompt too
+    EXPECT_EQ(ScreenAttr(2, 19), oldWindow);   // frame corner
+    EXPECT_EQ(ScreenAttr(10, 22), oldWindow);  // the list keeps the old colours
+    EXPECT_EQ(ScreenAttr(12, 22), oldWindow);  // the open field's prompt too
     EXPECT_EQ(CursorRow(), 12);
 
     EXPECT_EQ(RunDialog("{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}124{END}"), 0);

@@ -1,10 +1,9 @@
-#include "core/options_file.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/design_state.h"
+#include "core/options_file.h"
 
 namespace {
 
@@ -13,7 +12,7 @@ const char* DefaultFile =
     " 0 \r\n 7 \r\n 14 \r\n-1 \r\n";
 
 class OptionsFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetState(); }
 };
 
@@ -86,12 +85,18 @@ TEST_F(OptionsFileTest, UnusableFilesAreRefusedAndLeaveStateAlone) {
     const BrokenCase cases[] = {
         {"empty", ""},
         {"thirteen items", good.substr(0, good.rfind("-1"))},
-        {"not a number", "15\r\n1\r\nBLUE\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n"},
-        {"foreground 16", "16\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n"},
-        {"background 8", "15\r\n8\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n"},
-        {"negative colour", "15\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n-3\r\n14\r\n-1\r\n"},
-        {"mask of six", "15\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVNX\r\n0\r\n7\r\n14\r\n-1\r\n"},
-        {"huge number", "1E30\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n"},
+        {"not a number",
+         "15\r\n1\r\nBLUE\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n"},
+        {"foreground 16",
+         "16\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n"},
+        {"background 8",
+         "15\r\n8\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n"},
+        {"negative colour",
+         "15\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n-3\r\n14\r\n-1\r\n"},
+        {"mask of six",
+         "15\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVNX\r\n0\r\n7\r\n14\r\n-1\r\n"},
+        {"huge number",
+         "1E30\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n"},
     };
     for (const BrokenCase& c : cases) {
         ResetState();

@@ -16,7 +16,8 @@ export LC_ALL=C.UTF-8
 
 WORK=$(mktemp -d)
 SOCKET="korvane-e2e-program-$$"
-TM=(tmux -L "$SOCKET" -f /dev/null)
+printf 'set -g status off\n' >"$WORK/tmux.conf"
+TM=(tmux -L "$SOCKET" -f "$WORK/tmux.conf")
 cleanup() {
     "${TM[@]}" kill-server >/dev/null 2>&1
     rm -rf "$WORK"
@@ -138,8 +139,6 @@ expect_colours() {
 "${TM[@]}" new-session -d -s main -x 80 -y 25 \
     "cd '$WORK/run' && COLORTERM=truecolor TERM=xterm-256color '$BUILD/korvane'; \
      echo \"EXITED \$?\"; stty -a > '$WORK/stty.txt'; sleep 60"
-"${TM[@]}" set-option -t main -g status off >/dev/null 2>&1
-"${TM[@]}" resize-window -t main -x 80 -y 25 >/dev/null 2>&1
 
 expect_screen "KORVANE  version 4.1" "start"
 sleep 0.3
