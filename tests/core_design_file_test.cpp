@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/design_file.h"
+#include "core/design_state.h"
+
+namespace {
+
+DesignRecord ThreeElementRecord() {
+    DesignRecord d;
+    d.Title = "3 EL 2M BEAM";
+    d.LastSaved = "12-20-2026";
+    d.Source = "BENCH";
+    d.Comments = "NONE";
+    d.Gain = 7.54f;
+    d.FrontToBack = 23.53f;
+    d.ZinReal = 34.4f;
+    d.ZinImag = -16.31f;
+    d.ElementCount = 3;
+    const float length[] = {0, 1.04f, 0.98f, 0.92f};
+    const float position[] = {0, 0, 0.4f, 0.7f};
+    for (int i = 1; i <= 3; ++i) {
+        d.ElementLength[i] = length[i];
+        d.ElementSpacing[i] = position[i];
+        d.ElementDiameter[i] = 0.006f;
+    }
+    d.Frequency = 144;
+    return d;
+}
+
+DesignRecord TwentyFourElementRecord() {
+    DesignRecord d;
+    d.Title = "24 ELEMENTS, \"LONG\" BOOM";
+    d.LastSaved = "01-02-2027";
+    d.Source = "  SOURCE WITH, COMMA";  // leading blanks are not kept
+    d.Comments = "";
+    d.Gain = 17.25f;
+    d.FrontToBack = 25.5f;
+    d.ZinReal = 22.125f;
+    d.ZinImag = -3.5f;
+    d.ElementCount = 24;
+    for (int i = 1; i <= 24; ++i) {
+        // Values as the editor takes them from typed decimals.
+        d.ElementLength[i] = static_cast<float>((1040 - 5 * i) / 1000.0);
+        d.ElementSpacing[i] = static_cast<float>(0.35 * (i - 1));
+        d.ElementDiameter[i] = i % 2 ? 0.00125f : 0.012f;
+    }
+    d.Frequency = 144.1f;
+    return d;
+}
+
+int CountLines(const std::string& bytes) {
+    int lines = 0;
+    for (size_t p = bytes.find("\r\n"); p != std::string::npos; p = bytes.find("\r\n", p + 2)) {
+        ++lines;
+    }
+    return lines;
+}
+
+void ExpectEqualRecords(const DesignRecord& a, const DesignRecord& b) {
+    EXPECT_EQ(a.Title, b.Title);
+    EXPECT_EQ(a.LastSaved, b.LastSaved);
+    EXPECT_EQ(a.Source, b.Source);
+    EXPECT_EQ(a.Comments, b.Comments);
+    EXPECT_EQ(a.Gain, b.Gain);
+    EXPECT_EQ(a.FrontToBack, b.FrontToBack);
+    EXPECT_EQ(a.ZinReal, b.ZinReal);
+    EXPECT_EQ(a.ZinImag, b.ZinImag);
+    ASSERT_EQ(a.ElementCount, b.ElementCount);
+    for (int i = 1; i <= a.ElementCount; ++i) {
+        EXPECT_EQ(a.ElementLength[i], b.ElementLength[i]) << i;
+        EXPECT_EQ(a.ElementSpacing[i], b.ElementSpacing[i]) << i;
+        EXPECT_EQ(a.ElementDiameter[i], b.ElementDiameter[i]) << i;
+    }
+    EXPECT_EQ(a.Frequency, b.Frequency);
+}
+
+// A number form followed by blanks.
+std::string Padded(const std::string& form, int blanks) {
+    return form + std::string(blanks, ' ');
+}
+
+TEST(DesignFile, WritesByteForByte) {
+    const std::string expected =
+        "QZ5ORB KORVANE FILE\r\n"
+        "3 EL 2M BEAM\r\n"
+        "12-20-2026\r\n"
+        "BENCH\r\n"
+        "NONE\r\n"
+        " 7.54 \r\n"
+        " 23.53 \r\n"
+        " 34.4 \r\n"
+        "-16.31 \r\n"
+        " 3 \r\n" +
+        Padded(" 1.04", 9) + Padded(" 0", 12) + " .006 \r\n" + Padded(" .98", 10) +
+        Padded(" .4", 11) + " .006 \r\n" + Padded(" .92", 10) + Padded(" .7", 11) + " .006 \r\n" +
+        " 144 \r\n";
+    EXPECT_EQ(WriteDesignFile(ThreeElementRecord()), expected);
+}
+
+TEST(DesignFile, ElementLineZones) {
+    struct Case {
+        float length, position, diameter;
+        std::string line;
+    };
+    const Case cases[] = {
+        // Each field starts at the next multiple of 14.
+        {1.02f, 0, 0.012f, Padded(" 1.02", 9) + Padded(" 0", 12) + " .012 \r\n"},
+        {-1.5f, 123456.7f, 1e-9f, Padded("-1.5", 10) + Padded(" 123456.7", 5) + " 1E-09 \r\n"},
+        // A number form of 14 characters ends on a zone: 14 more blanks.
+        {-12345678.0f, 0.5f, 0.25f, Padded("-1.234568E+07", 15) + Padded(" .5", 11) + " .25 \r\n"},
+    };
+    for (const Case& c : cases) {
+        DesignRecord d;
+        d.ElementCount = 1;
+        d.ElementLength[1] = c.length;
+        d.ElementSpacing[1] = c.position;
+        d.ElementDiameter[1] = c.diameter;
+        std::string bytes = WriteDesignFile(d);
+        size_t start = 0;
+        for (int line = 0; line < 10; ++line) start = bytes.find("\r\n", start) + 2;
+        std::string line = bytes.substr(start, bytes.find("\r\n", start) + 2 - start);
+        EXPECT_EQ(line, c.line);
+    }
+}
+
+TEST(DesignFile, TwentyFourElementsRoundTrip) {
+    DesignRecord written = TwentyFourElementRecord();
+    std::string bytes = WriteDesignFile(written);
+    EXPECT_EQ(CountLines(bytes), 35);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    EXPECT_NE(bytes.find("\r\n\r\n"), std::string::npos);  // the empty comment line
+
+    DesignRecord read;
+    std::string reason;
+    ASSERT_TRUE(ReadDesignFile(bytes, read, reason)) << reason;
+    EXPECT_EQ(reason, "");
+    written.Source = "SOURCE WITH, COMMA";
+    ExpectEqualRecords(read, written);
+    EXPECT_EQ(read.Title, "24 ELEMENTS, \"LONG\" BOOM");
+    EXPECT_EQ(read.Comments, "");
+}
+
+TEST(DesignFile, SmallNumberIsWrittenWithoutZeroAndReadBackExactly) {
+    DesignRecord d = ThreeElementRecord();
+    d.ElementDiameter[2] = 0.00125f;
+    std::string bytes = WriteDesignFile(d);
+    EXPECT_NE(bytes.find(" .00125 \r\n"), std::string::npos);
+    DesignRecord read;
+    std::string reason;
+    ASSERT_TRUE(ReadDesignFile(bytes, read, reason)) << reason;
+    EXPECT_EQ(read.ElementDiameter[2], 0.00125f);
+}
+
+TEST(DesignFile, ReadingRules) {
+    // LF line ends, leading blanks before texts, commas between numbers,
+    // "D" exponents, leading points, a count written as 2.0, blank lines
+    // before numbers, and an identification line with anything after QZ5ORB.
+    const std::string bytes =
+        "QZ5ORB\n"
+        "   TITLE, WITH \"QUOTES\"\n"
+        "\n"
+        "  SRC\n"
+        "COMMENT  \n"
+        "1.5D1\n"
+        "\n"
+        "-2E-1,3 4\n"
+        "2.0\n"
+        "1.04,0,.006\n"
+        "+.98   .4D0   6E-3\n"
+        "144.1";
+    DesignRecord read;
+    std::string reason;
+    ASSERT_TRUE(ReadDesignFile(bytes, read, reason)) << reason;
+    EXPECT_EQ(read.Title, "TITLE, WITH \"QUOTES\"");
+    EXPECT_EQ(read.LastSaved, "");
+    EXPECT_EQ(read.Source, "SRC");
+    EXPECT_EQ(read.Comments, "COMMENT  ");
+    EXPECT_EQ(read.Gain, 15.0f);
+    EXPECT_EQ(read.FrontToBack, -0.2f);
+    EXPECT_EQ(read.ZinReal, 3.0f);
+    EXPECT_EQ(read.ZinImag, 4.0f);
+    ASSERT_EQ(read.ElementCount, 2);
+    EXPECT_EQ(read.ElementLength[2], 0.98f);
+    EXPECT_EQ(read.ElementSpacing[2], 0.4f);
+    EXPECT_EQ(read.ElementDiameter[2], 0.006f);
+    EXPECT_EQ(read.Frequency, 144.1f);
+}
+
+TEST(DesignFile, Refusals) {
+    const std::string good = WriteDesignFile(ThreeElementRecord());
+    std::string countOf25 = good;
+    countOf25.replace(countOf25.find(" 3 \r\n"), 5, " 25 \r\n");
+    std::string negativeCount = good;
+    negativeCount.replace(negativeCount.find(" 3 \r\n"), 5, "-1 \r\n");
+    std::string notANumber = good;
+    notANumber.replace(notANumber.find(" .98 "), 5, " .9x ");
+    std::string tooLarge = good;
+    tooLarge.replace(tooLarge.find(" 144 "), 5, " 1E39 ");
+    std::string missingElement = good.substr(0, good.find(" .92 "));
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", "", "FILE IS EMPTY"},
+        {"other file", "HELLO\r\n", "NOT A KORVANE FILE"},
+        {"lower case identification", "qz5orb korvane file\r\n", "NOT A KORVANE FILE"},
+        {"identification only", "QZ5ORB KORVANE FILE\r\n", "FILE ENDS EARLY"},
+        {"ends in the texts", good.substr(0, good.find("BENCH")), "FILE ENDS EARLY"},
+        {"ends in the elements", missingElement, "FILE ENDS EARLY"},
+        {"no frequency", good.substr(0, good.rfind(" 144 ")), "FILE ENDS EARLY"},
+        {"count of 25", countOf25, "ELEMENT COUNT 25 IS OUT OF RANGE"},
+        {"negative count", negativeCount, "ELEMENT COUNT -1 IS OUT OF RANGE"},
+        {"a non-number", notANumber, "ITEM 14 IS NOT A NUMBER"},
+        {"beyond 32-bit range", tooLarge, "ITEM 20 IS OUT OF RANGE"},
+        {"text where the gain is", good.substr(0, good.find(" 7.54")) + "GAIN\r\n",
+         "ITEM 6 IS NOT A NUMBER"},
+    };
+    for (const Case& c : cases) {
+        DesignRecord read;
+        std::string reason;
+        EXPECT_FALSE(ReadDesignFile(c.bytes, read, reason)) << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
+    }
+}
+
+TEST(DesignFile, IdentificationTestsSixCharacters) {
+    EXPECT_TRUE(IsDesignFile("QZ5ORB KORVANE FILE\r\n"));
+    EXPECT_TRUE(IsDesignFile("QZ5ORBX"));
+    EXPECT_FALSE(IsDesignFile("QZ5OR"));
+    EXPECT_FALSE(IsDesignFile(" QZ5ORB"));
+    EXPECT_FALSE(IsDesignFile(""));
+}
+
+TEST(DesignFile, RecordAndState) {
+    ResetState();
+    State.FileName = "KEEP.KVN";
+    State.MatchType = "GAMMA";
+    for (int i = 1; i <= 24; ++i) State.ElementLength[i] = 9;  // leftovers
+    DesignToState(ThreeElementRecord());
+    EXPECT_EQ(State.ElementCount, 3);
+    EXPECT_EQ(State.ElementLength[3], 0.92f);
+    EXPECT_EQ(State.ElementLength[4], 0);
+    EXPECT_EQ(State.ElementLength[24], 0);
+    EXPECT_EQ(State.Frequency, 144);
+    EXPECT_EQ(State.Title, "3 EL 2M BEAM");
+    EXPECT_EQ(State.ZinImag, -16.31f);
+    EXPECT_EQ(State.FileName, "KEEP.KVN");
+    EXPECT_EQ(State.MatchType, "GAMMA");
+    ExpectEqualRecords(DesignFromState(), ThreeElementRecord());
+    EXPECT_EQ(WriteDesignFile(DesignFromState()), WriteDesignFile(ThreeElementRecord()));
+}
+
+}  // namespace
