@@ -78,55 +78,64 @@ keys() {
 }
 
 # Foreground and background of a cell, as "fg/bg" in the terminal's terms,
-# read from the SGR sequences that tmux reports for the row.
+# read from the SGR sequences that tmux reports. tmux carries the colours on
+# from one row to the next, so every row up to r is read.
 cell_colours() {
-    local r=$1 c=$2 line fg=default bg=default column=0 i=0 ch params
-    line=$("${TM[@]}" capture-pane -p -e -N -t main | sed -n "${r}p")
+    local r=$1 c=$2 line fg=default bg=default column i ch params row=0
     local esc=$'\e'
-    while ((i < ${#line})); do
-        ch=${line:i:1}
-        if [ "$ch" = "$esc" ] && [ "${line:i+1:1}" = "[" ]; then
-            local rest=${line:i+2}
-            params=${rest%%m*}
-            i=$((i + 2 + ${#params} + 1))
-            local -a p
-            IFS=';' read -r -a p <<<"$params"
-            [ ${#p[@]} -eq 0 ] && p=(0)
-            local k=0
-            while ((k < ${#p[@]})); do
-                local n=${p[k]:-0}
-                case $n in
-                    0) fg=default bg=default ;;
-                    3[0-7]) fg="ansi$((n - 30))" ;;
-                    9[0-7]) fg="ansi$((n - 90 + 8))" ;;
-                    4[0-7]) bg="ansi$((n - 40))" ;;
-                    10[0-7]) bg="ansi$((n - 100 + 8))" ;;
-                    39) fg=default ;;
-                    49) bg=default ;;
-                    38 | 48)
-                        local value
-                        if [ "${p[k + 1]:-}" = 5 ]; then
-                            value="idx${p[k + 2]:-0}"
-                            k=$((k + 2))
-                        else
-                            value="${p[k + 2]:-0},${p[k + 3]:-0},${p[k + 4]:-0}"
-                            k=$((k + 4))
-                        fi
-                        if [ "$n" = 38 ]; then fg=$value; else bg=$value; fi
-                        ;;
-                esac
-                k=$((k + 1))
-            done
-            continue
-        fi
-        column=$((column + 1))
-        if ((column == c)); then
+    while IFS= read -r line; do
+        row=$((row + 1))
+        column=0
+        i=0
+        while ((i < ${#line})); do
+            ch=${line:i:1}
+            if [ "$ch" = "$esc" ] && [ "${line:i+1:1}" = "[" ]; then
+                local rest=${line:i+2}
+                params=${rest%%m*}
+                i=$((i + 2 + ${#params} + 1))
+                local -a p
+                IFS=';' read -r -a p <<<"$params"
+                [ ${#p[@]} -eq 0 ] && p=(0)
+                local k=0
+                while ((k < ${#p[@]})); do
+                    local n=${p[k]:-0}
+                    case $n in
+                        0) fg=default bg=default ;;
+                        3[0-7]) fg="ansi$((n - 30))" ;;
+                        9[0-7]) fg="ansi$((n - 90 + 8))" ;;
+                        4[0-7]) bg="ansi$((n - 40))" ;;
+                        10[0-7]) bg="ansi$((n - 100 + 8))" ;;
+                        39) fg=default ;;
+                        49) bg=default ;;
+                        38 | 48)
+                            local value
+                            if [ "${p[k + 1]:-}" = 5 ]; then
+                                value="idx${p[k + 2]:-0}"
+                                k=$((k + 2))
+                            else
+                                value="${p[k + 2]:-0},${p[k + 3]:-0},${p[k + 4]:-0}"
+                                k=$((k + 4))
+                            fi
+                            if [ "$n" = 38 ]; then fg=$value; else bg=$value; fi
+                            ;;
+                    esac
+                    k=$((k + 1))
+                done
+                continue
+            fi
+            column=$((column + 1))
+            if ((row == r && column == c)); then
+                echo "$fg/$bg"
+                return
+            fi
+            i=$((i + 1))
+        done
+        if ((row == r)); then
             echo "$fg/$bg"
             return
         fi
-        i=$((i + 1))
-    done
-    echo "$fg/$bg"
+    done < <("${TM[@]}" capture-pane -p -e -N -t main)
+    echo "none/none"
 }
 
 expect_colours() {
