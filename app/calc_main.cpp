@@ -1,6 +1,167 @@
+// korvane-calc: evaluates a KORVANE design file from the command line.
+//
+//   korvane-calc FILE          frequency, elements, input impedance, gain, F/B
+//   korvane-calc --json FILE   the same as one JSON object, with the currents
+//
+// A file that cannot be read, is not a design file or holds a design outside
+// the model gives one line on standard error and exit status 1.
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
-int main() {
-    std::fprintf(stderr, "korvane-calc: not yet usable\n");
+#include "core/design_file.h"
+#include "core/design_state.h"
+#include "engine/evaluate.h"
+#include "engine/model_check.h"
+#include "platform/number_form.h"
+
+namespace {
+
+// A design file is a few hundred bytes; anything this large is not one.
+constexpr std::uintmax_t LargestFile = 1 << 20;
+
+const char* const Usage =
+    "Usage: korvane-calc [--json] FILE\n"
+    "Evaluates the KORVANE design in FILE and prints its frequency, element count,\n"
+    "input impedance, forward gain (dBi) and front-to-back ratio (dB).\n"
+    "  --json   print one JSON object with the keys frequency_mhz, elements,\n"
+    "           zin_real, zin_imag, gain_dbi, front_to_back_db and currents\n"
+    "           (a list of [real, imag] per element, amperes per volt of drive)\n"
+    "  --help   show this text\n"
+    "Exit status: 0 on success, 1 when the file cannot be read, is not a design\n"
+    "file, or holds a design outside the model.\n";
+
+int Fail(const std::string& file, const std::string& reason) {
+    std::fprintf(stderr, "korvane-calc: %s: %s\n", file.c_str(), reason.c_str());
     return 1;
+}
+
+std::string Trimmed(const std::string& text) {
+    size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) return "";
+    size_t end = text.find_last_not_of(' ');
+    return text.substr(start, end - start + 1);
+}
+
+// Reads the whole file; reason says why not.
+bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& reason) {
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error)) {
+        reason = "IS A DIRECTORY";
+        return false;
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        reason = errno == ENOENT   ? "FILE NOT FOUND"
+                 : errno == EACCES ? "PERMISSION DENIED"
+                                   : "CANNOT BE OPENED";
+        return false;
+    }
+    char buffer[4096];
+    bytes.clear();
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.append(buffer, static_cast<size_t>(in.gcount()));
+        if (bytes.size() > LargestFile) {
+            reason = "FILE IS TOO LARGE TO BE A DESIGN FILE";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        reason = "CANNOT BE READ";
+        return false;
+    }
+    return true;
+}
+
+// A real for JSON: enough digits to give back the same 32-bit value.
+std::string JsonNumber(float value) {
+    if (!std::isfinite(value)) return "null";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+// A result with two places, as the program's pictures print it.
+std::string TwoPlaces(float value) {
+    return Trimmed(FormatPicture("##########.##", {value}));
+}
+
+void PrintText() {
+    std::printf("Frequency: %s MHz\n", Trimmed(GeneralNumber(State.Frequency)).c_str());
+    std::printf("Elements: %d\n", State.ElementCount);
+    std::printf("Input impedance: %s %s j%s ohms\n", TwoPlaces(State.ZinReal).c_str(),
+                State.ZinImag < 0 ? "-" : "+", TwoPlaces(std::fabs(State.ZinImag)).c_str());
+    std::printf("Gain: %s dBi\n", TwoPlaces(State.Gain).c_str());
+    std::printf("Front-to-back: %s dB\n", TwoPlaces(State.FrontToBack).c_str());
+}
+
+void PrintJson() {
+    std::string out = "{";
+    out += "\"frequency_mhz\": " + JsonNumber(State.Frequency);
+    out += ", \"elements\": " + std::to_string(State.ElementCount);
+    out += ", \"zin_real\": " + JsonNumber(State.ZinReal);
+    out += ", \"zin_imag\": " + JsonNumber(State.ZinImag);
+    out += ", \"gain_dbi\": " + JsonNumber(State.Gain);
+    out += ", \"front_to_back_db\": " + JsonNumber(State.FrontToBack);
+    out += ", \"currents\": [";
+    for (int i = 1; i <= State.ElementCount; ++i) {
+        if (i > 1) out += ", ";
+        out +=
+            "[" + JsonNumber(State.CurrentReal[i]) + ", " + JsonNumber(State.CurrentImag[i]) + "]";
+    }
+    out += "]}";
+    std::printf("%s\n", out.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool json = false;
+    std::string file;
+    bool haveFile = false;
+    for (int a = 1; a < argc; ++a) {
+        std::string arg = argv[a];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+        if (arg == "--json" && !json) {
+            json = true;
+        } else if (!haveFile && (arg.empty() || arg[0] != '-' || arg == "-")) {
+            file = arg;
+            haveFile = true;
+        } else {
+            std::fprintf(stderr, "korvane-calc: unexpected argument %s (see --help)\n",
+                         arg.c_str());
+            return 1;
+        }
+    }
+    if (!haveFile) {
+        std::fprintf(stderr, "korvane-calc: no design file given (see --help)\n");
+        return 1;
+    }
+
+    std::string bytes, reason;
+    if (!ReadWholeFile(file, bytes, reason)) return Fail(file, reason);
+    DesignRecord design;
+    if (!ReadDesignFile(bytes, design, reason)) return Fail(file, reason);
+
+    ResetState();
+    DesignToState(design);
+    std::string problem = Trimmed(ModelProblem());
+    if (!problem.empty()) return Fail(file, problem);
+    CalculateDesign();
+
+    if (json) {
+        PrintJson();
+    } else {
+        PrintText();
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
