@@ -199,14 +199,27 @@ std::vector<DosName> DosNamesOf(const std::string& linuxFolder) {
     std::vector<std::string> names = FolderNames(linuxFolder);
     std::vector<DosName> out;
     std::set<std::string> taken;
-    for (const std::string& n : names) {
-        if (IsDosName(n)) taken.insert(n);
-    }
-    for (const std::string& n : names) {
-        if (IsDosName(n)) {
-            out.push_back({n, n});
-            continue;
+    std::vector<bool> named(names.size(), false);
+    // Upper-case 8.3 names are their own DOS names; then, in byte order, a
+    // name that only differs from one by case is shown in upper case unless
+    // that name is already taken; every other name gets an alias.
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (IsDosName(names[i])) {
+            taken.insert(names[i]);
+            out.push_back({names[i], names[i]});
+            named[i] = true;
         }
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string upper = UpperAscii(names[i]);
+        if (!named[i] && IsDosName(upper) && taken.insert(upper).second) {
+            out.push_back({names[i], upper});
+            named[i] = true;
+        }
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (named[i]) continue;
+        const std::string& n = names[i];
         size_t dot = n.rfind('.');
         std::string base = AliasPart(dot == std::string::npos ? n : n.substr(0, dot));
         std::string ext = dot == std::string::npos ? "" : AliasPart(n.substr(dot + 1));

@@ -1,8 +1,11 @@
 // DOS names on a Linux file system: drive C: is the root, "\" separates
-// folders, names are case-blind, and a Linux name that is not an upper-case
-// 8.3 name is also known by a DOS alias (LONGDE~1.KVN). An alias is unique
-// within its folder and stays the same while the folder's names do not change:
-// aliases are handed out in byte order of the Linux names.
+// folders and names are case-blind. A Linux name that is an 8.3 name once in
+// upper case is shown in upper case ("home" is HOME); any other name (too
+// long, several points, blanks or characters DOS refuses), and a name whose
+// upper-case form another entry already has, is known by a DOS alias
+// (LONGDE~1.KVN). An alias is unique within its folder and stays the same
+// while the folder's names do not change: aliases are handed out in byte
+// order of the Linux names.
 #pragma once
 
 #include <string>

@@ -1,0 +1,269 @@
+// DOS names: 8.3 validity, aliases, case-blind lookup, masks, the current
+// directory and the directory search record.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+
+namespace {
+
+std::vector<int> Errors;
+ErrorAction Recorder(int number) {
+    Errors.push_back(number);
+    return ErrorAction::Continue;
+}
+
+void Touch(const std::string& path, const std::string& bytes = "") {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+class DosNamesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HeadlessStart();
+        Errors.clear();
+        InstallErrorHandler(Recorder);
+    }
+    void TearDown() override { HeadlessStop(); }
+    std::string Path(const std::string& name) { return HeadlessFolder() + "/" + name; }
+    std::map<std::string, std::string> Names(const std::string& folder) {
+        std::map<std::string, std::string> m;
+        for (const DosName& d : DosNamesOf(folder)) m[d.LinuxName] = d.Dos;
+        return m;
+    }
+};
+
+TEST(DosNameRules, ValidNames) {
+    const std::vector<std::pair<const char*, bool>> table = {
+        {"X.KVN", true},        {"YAGI2M.KVN", true},    {"12345678.123", true},
+        {"NOEXT", true},        {"A_B-C~1.$$$", true},   {"123456789.KVN", false},
+        {"NAME.KVNX", false},   {"yagi.kvn", false},     {"Yagi.KVN", false},
+        {"A.B.C", false},       {"MY FILE.KVN", false},  {"A+B.KVN", false},
+        {"NAME.", false},       {".KVN", false},         {".", false},
+        {"..", false},          {"", false},             {"A[1].KVN", false},
+    };
+    for (auto [name, valid] : table) EXPECT_EQ(IsDosName(name), valid) << name;
+}
+
+TEST(DosNameRules, MasksMatchTheEightThreeFormWithoutCase) {
+    struct Case {
+        const char* Mask;
+        const char* Name;
+        bool Match;
+    };
+    const std::vector<Case> table = {
+        {"*.KVN", "YAGI.KVN", true},  {"*.kvn", "YAGI.KVN", true},  {"*.KVN", "YAGI.TXT", false},
+        {"*.*", "YAGI.KVN", true},    {"*.*", "NOEXT", true},       {"*.*", ".", true},
+        {"*.*", "..", true},          {"*.KVN", "..", false},       {"*", "NOEXT", true},
+        {"*", "YAGI.KVN", false},     {"Y?GI.KVN", "YOGI.KVN", true}, {"Y?GI.KVN", "YGI.KVN", false},
+        {"YAGI?.KVN", "YAGI.KVN", true}, {"A*.K*", "ANT.KVN", true}, {"A*.K*", "BANT.KVN", false},
+        {"??.*", "AB.C", true},       {"??.*", "ABC.C", false},     {"LONGDE~1.KVN", "longde~1.kvn", true},
+    };
+    for (const Case& c : table) {
+        EXPECT_EQ(DosMaskMatches(c.Mask, c.Name), c.Match) << c.Mask << " " << c.Name;
+    }
+}
+
+TEST_F(DosNamesTest, AliasesForLongLowerCaseAndClashingNames) {
+    for (const char* n : {"longdesign.kvn", "longdetail.kvn", "yagi.kvn", "YAGI.KVN", "YAGI~1.KVN",
+                          "My File.txt", "a.b.c", "YAGI~1.KVN2", "GOOD.KVN", "ant.kvn", "Ant.Kvn",
+                          "note", ".hidden"}) {
+        Touch(Path(n));
+    }
+    auto names = Names(HeadlessFolder());
+    std::map<std::string, std::string> expected = {
+        {"GOOD.KVN", "GOOD.KVN"},           {"YAGI.KVN", "YAGI.KVN"},
+        {"YAGI~1.KVN", "YAGI~1.KVN"},       {"YAGI~1.KVN2", "YAGI~1~1.KVN"},
+        {"a.b.c", "AB~1.C"},                {"longdesign.kvn", "LONGDE~1.KVN"},
+        {"longdetail.kvn", "LONGDE~2.KVN"}, {"My File.txt", "MYFILE~1.TXT"},
+        {"yagi.kvn", "YAGI~2.KVN"},         {"note", "NOTE"},
+        {"Ant.Kvn", "ANT.KVN"},             {"ant.kvn", "ANT~1.KVN"},
+    };
+    EXPECT_EQ(names, expected);
+    // The same folder gives the same aliases again.
+    EXPECT_EQ(Names(HeadlessFolder()), names);
+    // Every alias is unique.
+    std::set<std::string> seen;
+    for (auto& [linux, dos] : names) EXPECT_TRUE(seen.insert(dos).second) << dos;
+}
+
+TEST_F(DosNamesTest, OpenFindsFilesByAliasAndWithoutRegardToCase) {
+    Touch(Path("longdesign.kvn"), "DESIGN\r\n");
+    Touch(Path("longdetail.kvn"), "DETAIL\r\n");
+    Touch(Path("Mixed.Kvn"), "MIXED\r\n");
+    struct Case {
+        const char* Name;
+        const char* Content;
+    };
+    for (const Case& c : std::vector<Case>{{"LONGDE~1.KVN", "DESIGN"},
+                                           {"longde~2.kvn", "DETAIL"},
+                                           {"MIXED.KVN", "MIXED"},
+                                           {"mixed.kvn", "MIXED"},
+                                           {"C:longdesign.kvn", "DESIGN"}}) {
+        SCOPED_TRACE(c.Name);
+        FileOpenInput(1, c.Name);
+        ASSERT_TRUE(FileIsOpen(1));
+        std::string line;
+        FileReadLine(1, line);
+        EXPECT_EQ(line, c.Content);
+        FileClose(1);
+    }
+    EXPECT_TRUE(Errors.empty());
+    // Saving through the alias replaces the real file, not a new one.
+    FileOpenOutput(1, "LONGDE~1.KVN");
+    FileWriteLine(1, "NEW");
+    FileClose(1);
+    EXPECT_EQ(ResolveDosName("LONGDE~1.KVN"), Path("longdesign.kvn"));
+    std::ifstream in(Path("longdesign.kvn"));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "NEW\r");
+}
+
+TEST_F(DosNamesTest, ChangeDirectoryByAliasAndCurrentDirectoryShowsAliases) {
+    mkdir(Path("Long Folder Name").c_str(), 0755);
+    mkdir(Path("Long Folder Name/inner").c_str(), 0755);
+    ChangeDirectory("LONGFO~1\\INNER");
+    EXPECT_TRUE(Errors.empty());
+    char buffer[4096];
+    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+    EXPECT_EQ(std::string(buffer), Path("Long Folder Name/inner"));
+    std::string dos = CurrentDirectoryOf(0);
+    EXPECT_EQ(dos.substr(dos.size() - 15), "\\LONGFO~1\\INNER");
+    EXPECT_EQ(dos.find('/'), std::string::npos);
+    EXPECT_NE(dos[0], '\\');
+    EXPECT_EQ(dos.find(':'), std::string::npos);
+    EXPECT_EQ(CurrentDirectoryOf(3), dos);
+    // Back up with ".." and a full DOS path from the root.
+    ChangeDirectory("..");
+    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+    EXPECT_EQ(std::string(buffer), Path("Long Folder Name"));
+    ChangeDirectory("C:\\" + dos);
+    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+    EXPECT_EQ(std::string(buffer), Path("Long Folder Name/inner"));
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(DosNamesTest, RootAndDriveAndMissingFolders) {
+    EXPECT_EQ(CurrentDriveNumber(), 2);
+    ChangeDirectory("C:\\");
+    EXPECT_EQ(CurrentDirectoryOf(0), "");
+    ChangeDirectory(HeadlessFolder());
+    EXPECT_TRUE(Errors.empty());
+    ChangeDirectory("NOSUCH");
+    ChangeDirectory("A:\\");
+    ChangeDirectory("E:\\");
+    Touch(Path("FILE.TXT"));
+    ChangeDirectory("FILE.TXT");
+    EXPECT_EQ(Errors, (std::vector<int>{76, 71, 68, 76}));
+    char buffer[4096];
+    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+    EXPECT_EQ(std::string(buffer), HeadlessFolder());
+}
+
+struct Found {
+    std::string Name;
+    int Attribute;
+    bool operator==(const Found&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Found& f) {
+    return os << f.Name << "/" << f.Attribute;
+}
+
+// Lists as the directory browser does: the record cleared before each call.
+std::vector<Found> List(const std::string& pattern, int mask) {
+    uint8_t record[SearchRecordSize];
+    auto clear = [&] {
+        std::memset(record, 0, sizeof record);
+        record[19] = ' ';
+        std::memset(record + 30, ' ', 13);
+    };
+    clear();
+    SetSearchRecord(record);
+    std::vector<Found> out;
+    for (int r = SearchFirst(pattern, mask); (r & 15) == 0; r = SearchNext()) {
+        const char* name = reinterpret_cast<const char*>(record + 30);
+        size_t len = strnlen(name, 13);
+        EXPECT_LT(len, 13u);
+        // After the 0 byte the field keeps its blanks.
+        for (size_t i = len + 1; i < 13; ++i) EXPECT_EQ(record[30 + i], ' ');
+        EXPECT_EQ(record[19], ' ');
+        EXPECT_EQ(record[20], 0);
+        out.push_back({std::string(name, len), record[21]});
+        clear();
+    }
+    return out;
+}
+
+TEST_F(DosNamesTest, DirectoryListingShowsDotDotAndFilesAndHidesDotfiles) {
+    mkdir(Path("SUB").c_str(), 0755);
+    mkdir(Path("sub two").c_str(), 0755);
+    mkdir(Path(".hiddendir").c_str(), 0755);
+    Touch(Path("A.KVN"), "12345");
+    Touch(Path("b.kvn"));
+    Touch(Path("NOTES.TXT"));
+    Touch(Path(".hidden.kvn"));
+    EXPECT_EQ(List("*.*", 16), (std::vector<Found>{{".", 0x10},
+                                                   {"..", 0x10},
+                                                   {"A.KVN", 0x20},
+                                                   {"B.KVN", 0x20},
+                                                   {"NOTES.TXT", 0x20},
+                                                   {"SUB", 0x10},
+                                                   {"SUBTWO~1", 0x10}}));
+    EXPECT_EQ(List("*.KVN", 0), (std::vector<Found>{{"A.KVN", 0x20}, {"B.KVN", 0x20}}));
+    EXPECT_EQ(List("C:\\" + CurrentDirectoryOf(0) + "\\*.txt", 0),
+              (std::vector<Found>{{"NOTES.TXT", 0x20}}));
+    EXPECT_EQ(List("SUB\\*.*", 16), (std::vector<Found>{{".", 0x10}, {"..", 0x10}}));
+    EXPECT_TRUE(List("NOSUCH\\*.*", 16).empty());
+    EXPECT_TRUE(List("*.BAS", 0).empty());
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(DosNamesTest, SearchRecordLayout) {
+    Touch(Path("SIZE.DAT"), std::string(70000, 'x'));
+    uint8_t record[SearchRecordSize];
+    std::memset(record, 0, sizeof record);
+    std::memset(record + 30, ' ', 13);
+    SetSearchRecord(record);
+    ASSERT_EQ(SearchFirst("*.DAT", 0), 0);
+    EXPECT_EQ(record[21], 0x20);
+    uint32_t size = record[26] | record[27] << 8 | record[28] << 16 | record[29] << 24;
+    EXPECT_EQ(size, 70000u);
+    unsigned date = record[24] | record[25] << 8;
+    EXPECT_GE(date >> 9, 2020u - 1980u);  // the year of a file made now
+    EXPECT_GE((date >> 5) & 15, 1u);
+    EXPECT_LE((date >> 5) & 15, 12u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 30), 9), std::string("SIZE.DAT\0", 9));
+    EXPECT_NE(SearchNext(), 0);
+}
+
+TEST_F(DosNamesTest, TwelveCharacterNameEndsWithItsZeroInTheLastByte) {
+    Touch(Path("ABCDEFGH.KVN"));
+    auto found = List("*.KVN", 0);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Name, "ABCDEFGH.KVN");
+}
+
+TEST_F(DosNamesTest, LinuxPathsAreTakenAsTheyStand) {
+    Touch(Path("lower.txt"), "L\r\n");
+    FileOpenInput(1, Path("lower.txt"));
+    EXPECT_TRUE(FileIsOpen(1));
+    FileClose(1);
+    FileOpenInput(1, Path("LOWER.TXT"));
+    EXPECT_FALSE(FileIsOpen(1));
+    EXPECT_EQ(Errors, std::vector<int>{53});
+}
+
+}  // namespace
