@@ -1,0 +1,168 @@
+// The printer: bytes unchanged, CR LF lines, the line width, destinations and
+// error 24 line by line.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/headless.h"
+#include "platform/printer.h"
+
+namespace {
+
+std::vector<int> Errors;
+std::vector<ErrorAction> Actions;
+void (*OnError)(int) = nullptr;
+
+ErrorAction Recorder(int number) {
+    Errors.push_back(number);
+    if (OnError) OnError(number);
+    if (Actions.empty()) return ErrorAction::Continue;
+    ErrorAction a = Actions.front();
+    Actions.erase(Actions.begin());
+    return a;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class PrinterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("KORVANE_PRINTER");
+        HeadlessStart();
+        Errors.clear();
+        Actions.clear();
+        OnError = nullptr;
+        InstallErrorHandler(Recorder);
+    }
+    void TearDown() override {
+        PrinterClose();
+        unsetenv("KORVANE_PRINTER");
+        PrinterSetDefaultFolder("");
+        ResetPrinter(true);
+        HeadlessStop();
+    }
+    std::string Path(const std::string& name) { return HeadlessFolder() + "/" + name; }
+};
+
+TEST_F(PrinterTest, LinesEndInCrLfAndRawBytesGoOutUnchanged) {
+    std::string all;
+    for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+    PrinterWriteLine("REPORT");
+    PrinterSetWidth(255);
+    PrinterWrite(all);
+    PrinterWriteLine("");
+    EXPECT_EQ(HeadlessPrinterBytes(), "REPORT\r\n" + all + "\r\n");
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(PrinterTest, LineWidth) {
+    struct Case {
+        int Width;
+        size_t Length;
+        std::vector<size_t> Pieces;
+    };
+    const std::vector<Case> cases = {
+        {80, 79, {79}},       {80, 80, {80}},           {80, 81, {80, 1}},
+        {80, 200, {80, 80, 40}}, {255, 600, {600}},     {40, 100, {40, 40, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Width * 1000 + c.Length);
+        ResetPrinter(true);
+        if (c.Width != 80) PrinterSetWidth(c.Width);
+        PrinterWriteLine(std::string(c.Length, 'x'));
+        std::string expected;
+        for (size_t p : c.Pieces) expected += std::string(p, 'x') + "\r\n";
+        EXPECT_EQ(HeadlessPrinterBytes(), expected);
+    }
+}
+
+TEST_F(PrinterTest, RawBytesCountTowardsTheColumnButAreNeverBroken) {
+    PrinterWrite(std::string(100, 'r'));
+    PrinterWriteLine("T");
+    // The raw bytes stay whole; the text after them starts a new line.
+    EXPECT_EQ(HeadlessPrinterBytes(), std::string(100, 'r') + "\r\nT\r\n");
+}
+
+TEST_F(PrinterTest, OfflineRaises24AndRetrySendsTheSameLineAgain) {
+    PrinterSimulateOffline(true);
+    OnError = [](int) { PrinterSimulateOffline(false); };
+    Actions = {ErrorAction::Retry};
+    PrinterWriteLine("LINE 1");
+    PrinterWriteLine("LINE 2");
+    EXPECT_EQ(Errors, std::vector<int>{24});
+    EXPECT_EQ(HeadlessPrinterBytes(), "LINE 1\r\nLINE 2\r\n");
+}
+
+TEST_F(PrinterTest, ContinueSkipsOnlyTheFailedLine) {
+    PrinterSimulateOffline(true);
+    PrinterWriteLine("LOST");
+    PrinterSimulateOffline(false);
+    PrinterWriteLine("NEXT");
+    EXPECT_EQ(Errors, std::vector<int>{24});
+    EXPECT_EQ(HeadlessPrinterBytes(), "NEXT\r\n");
+}
+
+TEST_F(PrinterTest, FileDestinationIsAppendedTo) {
+    {
+        std::ofstream out(Path("lpt.out"), std::ios::binary);
+        out << "BEFORE\r\n";
+    }
+    setenv("KORVANE_PRINTER", Path("lpt.out").c_str(), 1);
+    ResetPrinter(false);
+    PrinterWriteLine("AFTER");
+    PrinterWrite(std::string("\x1b" "K\x5e\x01\x0a\x0d\x1a\xff", 8));
+    PrinterClose();
+    EXPECT_EQ(ReadBytes(Path("lpt.out")),
+              std::string("BEFORE\r\nAFTER\r\n\x1b" "K\x5e\x01\x0a\x0d\x1a\xff", 23));
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(PrinterTest, DefaultIsKorvanePrnInTheDefaultFolder) {
+    ResetPrinter(false);
+    PrinterSetDefaultFolder(HeadlessFolder());
+    PrinterWriteLine("HOME");
+    PrinterClose();
+    EXPECT_EQ(ReadBytes(Path("KORVANE.PRN")), "HOME\r\n");
+}
+
+TEST_F(PrinterTest, CommandDestinationGetsTheBytesThroughAPipe) {
+    std::string command = "|cat > '" + Path("piped.out") + "'";
+    setenv("KORVANE_PRINTER", command.c_str(), 1);
+    ResetPrinter(false);
+    std::string all;
+    for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+    PrinterWriteLine("PIPED");
+    PrinterWrite(all);
+    PrinterClose();
+    EXPECT_EQ(ReadBytes(Path("piped.out")), "PIPED\r\n" + all);
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(PrinterTest, DestinationThatCannotBeOpenedOrWrittenRaises24) {
+    setenv("KORVANE_PRINTER", (Path("no/such/folder") + "/lpt").c_str(), 1);
+    ResetPrinter(false);
+    PrinterWriteLine("X");
+    EXPECT_EQ(Errors, std::vector<int>{24});
+    // A command that has gone away: the write fails instead of ending the program.
+    Errors.clear();
+    setenv("KORVANE_PRINTER", "|exit 0", 1);
+    ResetPrinter(false);
+    std::string big(1 << 20, 'b');
+    PrinterWrite(big);
+    PrinterWrite(big);
+    EXPECT_FALSE(Errors.empty());
+    for (int e : Errors) EXPECT_EQ(e, 24);
+}
+
+}  // namespace
