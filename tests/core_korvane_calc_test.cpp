@@ -1,0 +1,174 @@
+// Runs the korvane-calc program on files in a temporary folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string GoodDesign =
+    "QZ5ORB KORVANE FILE\r\n"
+    "3 EL REFERENCE, \"TEST\"\r\n"
+    "NONE\r\n"
+    "NONE\r\n"
+    "\r\n"
+    " 0 \r\n"
+    " 0 \r\n"
+    " 0 \r\n"
+    " 0 \r\n"
+    " 3 \r\n"
+    " 1.04         0            .006 \r\n"
+    " .98          .4           .006 \r\n"
+    " .92          .7           .006 \r\n"
+    " 144 \r\n";
+
+struct CalcRun {
+    int status = -1;
+    std::string out, err;
+};
+
+class KorvaneCalc : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvane_calc_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    // Runs the program with arguments; stdout through popen, stderr to a file.
+    CalcRun Calc(const std::string& arguments) {
+        std::string errFile = dir_ + "/stderr.txt";
+        std::string command =
+            std::string(KORVANE_BINARY_DIR "/korvane-calc ") + arguments + " 2>" + errFile;
+        CalcRun run;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return run;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+        int raw = pclose(pipe);
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::ifstream in(errFile);
+        run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return run;
+    }
+
+    std::string dir_;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+// The number that follows key in a JSON text.
+double JsonValue(const std::string& json, const std::string& key) {
+    size_t at = json.find("\"" + key + "\": ");
+    if (at == std::string::npos) return -1e30;
+    return std::strtod(json.c_str() + at + key.size() + 4, nullptr);
+}
+
+TEST_F(KorvaneCalc, GoodFileGivesTheResultsLineByLine) {
+    CalcRun run = Calc(Write("GOOD.KVN", GoodDesign));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> expected = {
+        "Frequency: 144 MHz",
+        "Elements: 3",
+        "Input impedance: 34.40 - j16.31 ohms",
+        "Gain: 7.54 dBi",
+        "Front-to-back: 23.53 dB",
+    };
+    EXPECT_EQ(Lines(run.out), expected);
+}
+
+TEST_F(KorvaneCalc, JsonHasEveryKey) {
+    CalcRun run = Calc("--json " + Write("GOOD.KVN", GoodDesign));
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(Lines(run.out).size(), 1u);
+    const std::string& json = run.out;
+    EXPECT_EQ(json.front(), '{');
+    EXPECT_EQ(json.substr(json.size() - 2), "}\n");
+    EXPECT_DOUBLE_EQ(JsonValue(json, "frequency_mhz"), 144);
+    EXPECT_DOUBLE_EQ(JsonValue(json, "elements"), 3);
+    EXPECT_NEAR(JsonValue(json, "zin_real"), 34.4, 0.05);
+    EXPECT_NEAR(JsonValue(json, "zin_imag"), -16.3, 0.05);
+    EXPECT_NEAR(JsonValue(json, "gain_dbi"), 7.54, 0.005);
+    EXPECT_NEAR(JsonValue(json, "front_to_back_db"), 23.5, 0.05);
+    size_t currents = json.find("\"currents\": [[");
+    ASSERT_NE(currents, std::string::npos);
+    // Three [real, imag] pairs.
+    int pairs = 0;
+    for (size_t p = json.find('[', currents + 13); p != std::string::npos;
+         p = json.find('[', p + 1)) {
+        ++pairs;
+    }
+    EXPECT_EQ(pairs, 3);
+    EXPECT_EQ(json.find("nan"), std::string::npos);
+    EXPECT_EQ(json.find("inf"), std::string::npos);
+}
+
+TEST_F(KorvaneCalc, BadFilesGiveOneLineAndStatusOne) {
+    std::string outside = GoodDesign;
+    outside.replace(outside.find(" .98          .4 "), 17, " .98          0  ");
+    std::string noDiameter = GoodDesign;
+    noDiameter.replace(noDiameter.rfind(".006"), 4, "0   ");
+    struct Case {
+        std::string name, bytes, reason;
+    };
+    const Case cases[] = {
+        {"TRUNC.KVN", GoodDesign.substr(0, GoodDesign.find(" .92")), "FILE ENDS EARLY"},
+        {"OTHER.TXT", "hello\n", "NOT A KORVANE FILE"},
+        {"EMPTY.KVN", "", "FILE IS EMPTY"},
+        {"COUNT.KVN", GoodDesign.substr(0, GoodDesign.find(" 3 \r\n")) + " 25 \r\n",
+         "ELEMENT COUNT 25 IS OUT OF RANGE"},
+        {"SAMEPOS.KVN", outside, "ELEMENTS 1 AND 2 ARE AT THE SAME POSITION"},
+        {"NODIAM.KVN", noDiameter, "ELEMENT 3 HAS NO DIAMETER"},
+    };
+    for (const Case& c : cases) {
+        std::string path = Write(c.name, c.bytes);
+        CalcRun run = Calc(path);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_EQ(run.err, "korvane-calc: " + path + ": " + c.reason + "\n") << c.name;
+    }
+}
+
+TEST_F(KorvaneCalc, MissingFileAndUsage) {
+    CalcRun missing = Calc(dir_ + "/NOSUCH.KVN");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "korvane-calc: " + dir_ + "/NOSUCH.KVN: FILE NOT FOUND\n");
+
+    CalcRun folder = Calc(dir_);
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(Lines(folder.err).size(), 1u);
+
+    CalcRun none = Calc("");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(Lines(none.err).size(), 1u);
+
+    CalcRun help = Calc("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: korvane-calc [--json] FILE"), std::string::npos);
+    EXPECT_NE(help.out.find("dBi"), std::string::npos);
+}
+
+}  // namespace
