@@ -290,8 +290,8 @@ TEST_F(EditorTest, TextFieldsTakeTypedText) {
 
 TEST_F(EditorTest, HintOnStatusLine) {
     EXPECT_EQ(RunEditor(""), -1);
-    EXPECT_EQ(Status().substr(4, 60),
-              " USE THE ARROW KEYS TO MOVE , THE HOME KEY GIVES MORE HELP ");
+    const std::string hint = " USE THE ARROW KEYS TO MOVE , THE HOME KEY GIVES MORE HELP ";
+    EXPECT_EQ(Status().substr(4, hint.size()), hint);
 }
 
 TEST_F(EditorTest, OutOfRangeFrequencyKeepsOldValue) {

@@ -1,0 +1,188 @@
+// The printed report, captured from the headless printer, and the shell
+// command.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/error_handler.h"
+#include "app/file_commands.h"
+#include "core/design_state.h"
+#include "core/options_file.h"
+#include "platform/console.h"
+#include "platform/headless.h"
+
+namespace {
+
+class ReportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        HeadlessStart();
+        ResetState();
+        SetDefaultOptions();
+        InstallErrorHandler(HandleError);
+        HeadlessSetClock("12-20-2026", "21:30:00");
+    }
+    void TearDown() override { HeadlessStop(); }
+
+    static void MakeReference() {
+        State.Frequency = 144;
+        State.ElementCount = 3;
+        const float lengths[] = {1.04f, 0.98f, 0.92f};
+        const float spacings[] = {0, 0.4f, 0.7f};
+        for (int i = 1; i <= 3; ++i) {
+            State.ElementLength[i] = lengths[i - 1];
+            State.ElementSpacing[i] = spacings[i - 1];
+            State.ElementDiameter[i] = 0.006f;
+        }
+    }
+
+    static std::string Printed() {
+        HeadlessRun([] { PrintReport(); });
+        return HeadlessPrinterBytes();
+    }
+};
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += line + "\r\n";
+    return all;
+}
+
+TEST_F(ReportTest, GammaMatchAndBoomCorrection) {
+    MakeReference();
+    State.Title = "2M BEAM";
+    State.Source = "G4ABC";
+    State.Comments = "TEST";
+    State.LastSaved = "12-01-2026";
+    State.FileName = "C:\\TMP\\BEAM.KVN";
+    State.Gain = 7.54f;
+    State.FrontToBack = 11.23f;
+    State.ZinReal = 34.4f;
+    State.ZinImag = -16.31f;
+    State.BoomDiameter = 0.05f;
+    State.BoomFactor = 0.5f;
+    State.MatchType = "GAMMA";
+    State.MatchArmLength = 0.25f;
+    State.MatchArmSpacing = 0.02f;
+    State.MatchArmDiameter = 0.004f;
+    State.MatchCapacitance = 22.5f;
+    State.MatchImpedance = 50;
+    EXPECT_EQ(Printed(),
+              Lines({
+                  "",
+                  "",
+                  "FILE: C:\\TMP\\BEAM.KVN       LAST SAVED: 12-01-2026",
+                  "TITLE: 2M BEAM     SOURCE: G4ABC",
+                  "COMMENTS: TEST",
+                  "",
+                  "PRINTED 12-20-2026  21:30:00",
+                  "ELEMENT NO.     LENGTH       SPACING      DIAMETER ",
+                  "   1            1.065         0.000         0.006 ",
+                  "   2            1.005         0.400         0.006 ",
+                  "   3            0.945         0.700         0.006 ",
+                  "NOTE ALL DIMENSIONS IN METERS, WITH SPACES MEASURED FROM THE REFLECTOR ",
+                  "BOOM DIAM 0.0500(M)  CORRECTION FACTOR 0.50",
+                  "",
+                  "FREQUENCY  144.00 (MHz) ",
+                  "",
+                  "INPUT IMPEDANCE=  34.40  J   -16.31 OHMS",
+                  "FORWARD GAIN=  7.5 dBi",
+                  "FRONT-TO-BACK RATIO= 11.2 dB",
+                  "",
+                  "",
+                  "GAMMA MATCH PARAMETERS   ",
+                  "ARM DIAMETER (M) 0.0040    SPACING (M) 0.0200  ",
+                  "ARM LENGTH (M)  0.250  REQUIRED CAP (pF)    22.5 ",
+                  " MATCHING IMPEDANCE   50 ",
+              }));
+    // Printing changes nothing on the screen or in the design.
+    EXPECT_FLOAT_EQ(State.Gain, 7.54f);
+}
+
+// The match block of each kind, after the two closing blank lines.
+struct MatchCase {
+    const char* Type;
+    std::vector<std::string> Block;
+};
+
+class ReportMatchTest : public ReportTest, public ::testing::WithParamInterface<MatchCase> {};
+
+TEST_P(ReportMatchTest, PrintsBlock) {
+    MakeReference();
+    State.Gain = 7.54f;
+    State.MatchType = GetParam().Type;
+    State.MatchArmLength = 0.3f;
+    State.MatchArmSpacing = 0.025f;
+    State.MatchArmDiameter = 0.0045f;
+    State.MatchCapacitance = 1234.5f;
+    State.MatchImpedance = 75;
+    const std::string printed = Printed();
+    const std::string tail = "FRONT-TO-BACK RATIO=  0.0 dB\r\n\r\n\r\n";
+    const size_t at = printed.find(tail);
+    ASSERT_NE(at, std::string::npos) << printed;
+    EXPECT_EQ(printed.substr(at + tail.size()), Lines(GetParam().Block));
+}
+
+const MatchCase MatchCases[] = {
+    {"TEE",
+     {"TEE MATCH PARAMETERS   ", "ARM DIAMETER (M) 0.0045    SPACING (M) 0.0250  ",
+      "ARM LENGTH (M)  0.300  REQUIRED CAP (pF)  1234.5 ", " MATCHING IMPEDANCE   75 "}},
+    {"GAMMA",
+     {"GAMMA MATCH PARAMETERS   ", "ARM DIAMETER (M) 0.0045    SPACING (M) 0.0250  ",
+      "ARM LENGTH (M)  0.300  REQUIRED CAP (pF)  1234.5 ", " MATCHING IMPEDANCE   75 "}},
+    {"FOLDED",
+     {"FOLDED DIPOLE MATCH PARAMETERS   ", "ARM DIAMETER (M) 0.0045    SPACING (M) 0.0250  ",
+      "REQUIRED CAP (pF)  1234.5 ", " MATCHING IMPEDANCE   75 "}},
+    {"", {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReportMatchTest, ::testing::ValuesIn(MatchCases),
+                         [](const auto& info) {
+                             return std::string(*info.param.Type ? info.param.Type : "None");
+                         });
+
+TEST_F(ReportTest, NoDesignPrintsNothing) {
+    EXPECT_EQ(Printed(), "");
+}
+
+TEST_F(ReportTest, NeverSavedPrintsNoFileLine) {
+    MakeReference();
+    State.Gain = 7.54f;
+    const std::string printed = Printed();
+    EXPECT_EQ(printed.find("FILE:"), std::string::npos);
+    EXPECT_EQ(printed.find("TITLE:"), std::string::npos);
+    EXPECT_EQ(printed.find("COMMENTS:"), std::string::npos);
+    EXPECT_EQ(printed.substr(0, 6), "\r\n\r\n\r\n");
+    EXPECT_EQ(printed.find("BOOM"), std::string::npos);
+}
+
+TEST_F(ReportTest, WithoutResultsCalculatesFirst) {
+    MakeReference();
+    const std::string printed = Printed();
+    EXPECT_NEAR(State.Gain, 7.54, 0.006);
+    EXPECT_NE(printed.find("INPUT IMPEDANCE=  34.40  J   -16.31 OHMS"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("FORWARD GAIN=  7.5 dBi"), std::string::npos) << printed;
+}
+
+TEST_F(ReportTest, DesignOutsideModelIsRefused) {
+    MakeReference();
+    State.ElementDiameter[3] = 0;
+    EXPECT_EQ(Printed(), "");
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    EXPECT_NE(HeadlessRow(25).find("ELEMENT 3"), std::string::npos) << HeadlessRow(25);
+    EXPECT_EQ(State.Gain, 0);
+}
+
+TEST_F(ReportTest, ShellRunsInterpreter) {
+    EXPECT_EQ(HeadlessRun([] { DosShell(); }), 0);
+    EXPECT_EQ(HeadlessCommandInterpreterRuns(), 1);
+    EXPECT_EQ(HeadlessRow(1).substr(0, 30), "TYPE EXIT TO RETURN TO KORVANE");
+    EXPECT_TRUE(CursorVisible());
+    EXPECT_EQ(CursorRow(), 2);
+    EXPECT_EQ(CursorColumn(), 1);
+}
+
+}  // namespace
