@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/main_display.h"
+#include "app/options.h"
 #include "core/design_state.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -31,7 +32,7 @@ void ShowHelp() {
     int16_t explode = 1, shadow = 1;
     MakeWindow(3, 2, 22, 79, 1, State.PopFore, State.PopBack, explode, shadow, "KORVANE HELP");
 
-    const std::string name = State.HomeDir + "KORVANE.HLP";
+    const std::string name = HomeFile("KORVANE.HLP");
     if (!OpenHelpFile(name)) {
         ShowStatus(" YOU MUST START KORVANE IN THE SAME DRIVE /DIR AS THE HELP FILE");
         Beep();

@@ -5,7 +5,9 @@
 
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "app/main_display.h"
 #include "core/design_state.h"
@@ -21,6 +23,10 @@ namespace {
 constexpr int OptionsChannel = 1;
 constexpr int ItemCount = 14;
 constexpr int ListColumn = 22;
+
+// HomeDir as LoadOptions built it, and the Linux path of that folder.
+std::string loadedHomeDir;
+std::string homeFolderPath;
 
 void BeepTwice() {
     Beep();
@@ -70,7 +76,7 @@ std::string PrinterLetter() {
 }
 
 void WriteOptions() {
-    const std::string name = State.HomeDir + OptionsFileName;
+    const std::string name = HomeFile(OptionsFileName);
     State.ErrorFlag = False;
     FileOpenOutput(OptionsChannel, name);
     if (!FileIsOpen(OptionsChannel)) return;
@@ -86,18 +92,29 @@ void WriteOptions() {
 
 }  // namespace
 
+std::string HomeFile(const std::string& fileName) {
+    if (!homeFolderPath.empty() && State.HomeDir == loadedHomeDir) {
+        return homeFolderPath + (homeFolderPath.back() == '/' ? "" : "/") + fileName;
+    }
+    return State.HomeDir + fileName;
+}
+
 void LoadOptions() {
     const std::string drive = CurrentDrive();
     std::string home = drive + ":\\" + CurrentDirectory(drive);
     if (home.back() != '\\') home += '\\';
     State.HomeDir = home;
+    loadedHomeDir = home;
+    std::error_code error;
+    homeFolderPath = std::filesystem::current_path(error).string();
+    if (error) homeFolderPath.clear();
 
     State.MatchType = "";
     State.BoomDiameter = 0;
     State.BoomFactor = 0;
     State.ScaleDiameter = 0.001f;
 
-    const std::string name = State.HomeDir + OptionsFileName;
+    const std::string name = HomeFile(OptionsFileName);
     if (ExistsButUnreadable(name)) {
         SetDefaultOptions();
         ShowStatus(" KORVANE.OPT CANNOT BE READ - USING DEFAULTS ");

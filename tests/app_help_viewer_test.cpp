@@ -14,7 +14,6 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/headless.h"
-#include "ui/dirprog.h"
 
 namespace {
 
@@ -71,9 +70,8 @@ class HelpViewerTest : public ::testing::Test {
         ResetState();
         SetDefaultOptions();
         InstallErrorHandler(HandleError);
-        const std::string drive = CurrentDrive();
-        State.HomeDir = drive + ":\\" + CurrentDirectory(drive);
-        if (State.HomeDir.back() != '\\') State.HomeDir += '\\';
+        // A Linux path stands as it is among DOS names.
+        State.HomeDir = HeadlessFolder() + "/";
     }
     void TearDown() override { HeadlessStop(); }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +17,29 @@
 #include "platform/headless.h"
 
 namespace {
+
+// The headless folders of this program go into a folder of its own with a
+// plain 8.3 name, so that their DOS aliases do not depend on what other test
+// programs create in the system's temporary folder at the same time.
+class PrivateTemporaryFolder : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        const char* base = std::getenv("TMPDIR");
+        folder_ = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/KV" +
+                  std::to_string(getpid() % 1000000);
+        std::filesystem::create_directories(folder_);
+        setenv("TMPDIR", folder_.c_str(), 1);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+  private:
+    std::string folder_;
+};
+
+const auto* const privateFolder = ::testing::AddGlobalTestEnvironment(new PrivateTemporaryFolder);
 
 const char* DefaultFile =
     " 15 \r\n 1 \r\n 1 \r\n 1 \r\n 7 \r\n 14 \r\n 2 \r\n 14 \r\n 2 \r\n*.KVN\r\n"
@@ -87,6 +113,20 @@ TEST_F(OptionsTest, HomeDirIsTheStartFolderAsADosName) {
     EXPECT_EQ(State.HomeDir.substr(0, 3), "C:\\");
     EXPECT_EQ(State.HomeDir.back(), '\\');
     EXPECT_EQ(ResolveDosName(State.HomeDir + "KORVANE.OPT"), OptionsPath());
+}
+
+TEST_F(OptionsTest, HomeFilesStayInTheStartFolderWhenItsAliasMoves) {
+    HeadlessRun([] { LoadOptions(); });
+    const std::string before = State.HomeDir;
+    // A sibling whose name sorts first takes the alias the start folder had.
+    const std::string parent = std::filesystem::path(HeadlessFolder()).parent_path().string();
+    std::filesystem::create_directory(parent + "/korvane-aaaa");
+    EXPECT_NE(ResolveDosName(before + "KORVANE.OPT"), OptionsPath());
+    HeadlessKeys("{END}");
+    EXPECT_EQ(HeadlessRun([] { OptionsDialog(); }), 0);
+    EXPECT_EQ(ReadBytes(OptionsPath()), DefaultFile);
+    EXPECT_FALSE(std::filesystem::exists(parent + "/korvane-aaaa/KORVANE.OPT"));
+    std::filesystem::remove_all(parent + "/korvane-aaaa");
 }
 
 TEST_F(OptionsTest, FileIsReadItemByItem) {
