@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,11 @@ struct MoveCase {
     const char* Keys;
     Cell Expected;
 };
+
+// Test names instead of bytes in failure reports.
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 // Every key script starts at TITLE and ends waiting in the field the move
 // should reach; none of them changes a value.
@@ -182,6 +188,11 @@ struct EditCase {
     int CheckElement;
     float Length, Spacing, Diameter;
 };
+
+// Test names instead of bytes in failure reports.
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 const EditCase EditCases[] = {
     // Del on the last element: the new last element becomes current.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -217,6 +218,11 @@ struct BrokenFile {
     const char* Name;
     std::function<std::string(const std::string&)> Break;
 };
+
+// Test names instead of bytes in failure reports.
+void PrintTo(const BrokenFile& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 std::string CutAfterLines(const std::string& bytes, int lines) {
     size_t pos = 0;

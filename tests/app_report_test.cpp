@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,11 @@ struct MatchCase {
     const char* Type;
     std::vector<std::string> Block;
 };
+
+// Test names instead of bytes in failure reports.
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << c.Type;
+}
 
 class ReportMatchTest : public ReportTest, public ::testing::WithParamInterface<MatchCase> {};
 
