@@ -12,7 +12,7 @@
 namespace {
 
 class MainDisplayTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HeadlessStart();
         ResetState();
@@ -97,7 +97,8 @@ TEST_F(MainDisplayTest, ElementsStandInTwoColumns) {
     DrawMainDisplay();
     const std::string heading = "ELEM  SPACING(M)  LENGTH(M)  DIAM.(M)";
     EXPECT_EQ(Trimmed(7), heading + "   " + heading);
-    EXPECT_EQ(HeadlessRow(9), "REF     0.000       2.950    0.0125     D11     6.000       2.350    0.0125     ");
+    EXPECT_EQ(HeadlessRow(9),
+              "REF     0.000       2.950    0.0125     D11     6.000       2.350    0.0125     ");
     EXPECT_EQ(At(10, 1, 36), "DRV     0.500       2.900    0.0125 ");
     EXPECT_EQ(At(11, 1, 36), "D1      1.000       2.850    0.0125 ");
     EXPECT_EQ(At(20, 1, 36), "D10     5.500       2.400    0.0125 ");
@@ -192,13 +193,14 @@ TEST_F(MainDisplayTest, NoneHidesATextFieldAndAnEmptyTextShowsItsLabel) {
     };
     const TextCase cases[] = {
         {"NONE", "NONE", "NONE", "NONE", "NONE", "", " FILE: NONE", ""},
-        {"", "", "", "", "",
-         " TITLE:" + std::string(44, ' ') + "SOURCE:",
+        {"", "", "", "", "", " TITLE:" + std::string(44, ' ') + "SOURCE:",
          " FILE:" + std::string(45, ' ') + "LAST SAVED:", " COMMENTS:"},
         {"6 EL 2M", "BOOK", "TEST", "01-02-2026", "C:\\ANT\\SIX.KVN",
          " TITLE: 6 EL 2M" + std::string(36, ' ') + "SOURCE: BOOK",
-         " FILE: C:\\ANT\\SIX.KVN" + std::string(30, ' ') + "LAST SAVED: 01-02-2026", " COMMENTS: TEST"},
-        {"NONE", "X", "NONE", "NONE", "NONE", std::string(51, ' ') + "SOURCE: X", " FILE: NONE", ""},
+         " FILE: C:\\ANT\\SIX.KVN" + std::string(30, ' ') + "LAST SAVED: 01-02-2026",
+         " COMMENTS: TEST"},
+        {"NONE", "X", "NONE", "NONE", "NONE", std::string(51, ' ') + "SOURCE: X", " FILE: NONE",
+         ""},
         {"none", "NONE", "NONE", "NONE", "NONE", " TITLE: none", " FILE: NONE", ""},
     };
     for (const TextCase& c : cases) {

@@ -1,9 +1,8 @@
 // DIRPROG: current drive and directory, the directory list, the selector.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -30,7 +29,7 @@ std::string Entry(const std::string& name, bool folder) {
 }
 
 class DirProgTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HeadlessStart();
         ResetState();
@@ -81,7 +80,8 @@ protected:
         int Choice;
         int Visible;
     };
-    static Pick RunPick(const std::string& keys, int count, const std::string& title = "ABCDEFGHIJKL",
+    static Pick RunPick(const std::string& keys, int count,
+                        const std::string& title = "ABCDEFGHIJKL",
                         const std::string& position = "0", int visible = 10, int shadow = -1) {
         const std::vector<std::string> list = Numbered(count);
         HeadlessKeys(keys);
@@ -313,9 +313,8 @@ TEST_F(DirProgTest, PlacementByQuadrantOrRowAndColumn) {
         int Top, Left;
     };
     const PlaceCase cases[] = {
-        {"0", 6, 30},  {"1", 2, 10},  {"2", 2, 50},  {"3", 12, 50},
-        {"4", 12, 10}, {"7", 6, 30},  {"-1", 6, 30}, {"05:10", 6, 10},
-        {"03:40", 4, 40},
+        {"0", 6, 30}, {"1", 2, 10},  {"2", 2, 50},     {"3", 12, 50},    {"4", 12, 10},
+        {"7", 6, 30}, {"-1", 6, 30}, {"05:10", 6, 10}, {"03:40", 4, 40},
     };
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.Position);
@@ -337,8 +336,9 @@ TEST_F(DirProgTest, TitleWidensTheWindow) {
 }
 
 TEST_F(DirProgTest, TitleTooLongForTheScreenShowsItsEnd) {
-    const std::string pattern = "C:\\HOME\\SOMEBODY\\A\\VERY\\LONG\\PATH\\OF\\FOLDERS\\THAT\\GOES\\ON\\"
-                                "AND\\ON\\FOR\\MORE\\THAN\\EIGHTY\\CHARACTERS\\*.KVN";
+    const std::string pattern =
+        "C:\\HOME\\SOMEBODY\\A\\VERY\\LONG\\PATH\\OF\\FOLDERS\\THAT\\GOES\\ON\\"
+        "AND\\ON\\FOR\\MORE\\THAN\\EIGHTY\\CHARACTERS\\*.KVN";
     ASSERT_GT(pattern.size(), 80u);
     struct LongCase {
         std::string Position;

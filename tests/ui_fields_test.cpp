@@ -12,12 +12,12 @@
 namespace {
 
 constexpr int Fore = 15, Back = 1;
-constexpr int Normal = Back * 16 + Fore;            // 0x1F
-constexpr int Reverse = (Fore & 7) * 16 + Back;     // 0x71: no bright bit, no blink
+constexpr int Normal = Back * 16 + Fore;         // 0x1F
+constexpr int Reverse = (Fore & 7) * 16 + Back;  // 0x71: no bright bit, no blink
 constexpr int Row = 10, Column = 5;
 
 class FieldsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { HeadlessStart(); }
     void TearDown() override { HeadlessStop(); }
 
@@ -52,8 +52,8 @@ struct NumberCase {
 TEST_F(FieldsTest, NumberFieldCases) {
     const NumberCase cases[] = {
         {"12.345", 1.5f, 0, 100, 999, 12.345f, 0},
-        {"12345.", 1.5f, 0, 1e6f, 999, 12345, 0},  // the point fills the last position
-        {"1-{ENTER}", 1.5f, 0, 100, 13, 1, 1},     // "-" after a digit
+        {"12345.", 1.5f, 0, 1e6f, 999, 12345, 0},    // the point fills the last position
+        {"1-{ENTER}", 1.5f, 0, 100, 13, 1, 1},       // "-" after a digit
         {"1..5{ENTER}", 1.5f, 0, 100, 13, 1.5f, 1},  // a second point
         {".{BS}.5{ENTER}", 1.5f, 0, 100, 13, 0.5f, 0},
         {"--2{ENTER}", 1.5f, -10, 100, 13, -2, 1},
@@ -139,9 +139,8 @@ TEST_F(FieldsTest, NumberFieldShowsTheTypedValueThroughThePicture) {
     HeadlessKeys("3.14159{ENTER}");
     int exitKey = 0;
     float result = 0;
-    HeadlessRun([&] {
-        NumberField("X", 1, Row, Column, "####.###", 14, 2, 1e4f, -1e4f, exitKey, result);
-    });
+    HeadlessRun(
+        [&] { NumberField("X", 1, Row, Column, "####.###", 14, 2, 1e4f, -1e4f, exitKey, result); });
     EXPECT_EQ(exitKey, 13);
     EXPECT_FLOAT_EQ(result, 3.14159f);
     EXPECT_EQ(EntryText(Column + 1, 8), "   3.142");
@@ -157,7 +156,8 @@ TEST_F(FieldsTest, ReverseAttributeDropsTheBrightBit) {
         int exitKey = 0;
         float result = 0;
         EXPECT_EQ(HeadlessRun([&] {
-                      NumberField("", 1, Row, Column, "#.#", c.Fore, c.Back, 10, 0, exitKey, result);
+                      NumberField("", 1, Row, Column, "#.#", c.Fore, c.Back, 10, 0, exitKey,
+                                  result);
                   }),
                   -1);
         EXPECT_EQ(ScreenAttr(Row, Column), c.Reverse);
@@ -283,7 +283,8 @@ TEST_F(FieldsTest, TextFieldCases) {
         int exitKey = -1;
         std::string value;
         EXPECT_EQ(HeadlessRun([&] {
-                      value = TextField("NAME: ", c.Initial, Row, Column, c.Width, Fore, Back, exitKey);
+                      value =
+                          TextField("NAME: ", c.Initial, Row, Column, c.Width, Fore, Back, exitKey);
                   }),
                   0);
         EXPECT_EQ(exitKey, c.ExitKey);
@@ -325,7 +326,8 @@ TEST_F(FieldsTest, TextFieldTooLongReturnsErrorWithoutWaiting) {
 
 TEST_F(FieldsTest, TextFieldShowsTheInitialTextPaddedInReverse) {
     int exitKey = 0;
-    EXPECT_EQ(HeadlessRun([&] { TextField("F: ", "AB", Row, Column, 5, Fore, Back, exitKey); }), -1);
+    EXPECT_EQ(HeadlessRun([&] { TextField("F: ", "AB", Row, Column, 5, Fore, Back, exitKey); }),
+              -1);
     EXPECT_EQ(HeadlessRow(Row).substr(Column - 1, 8), "F: AB   ");
     ExpectAttributes(Column, 3, Normal);
     ExpectAttributes(Column + 3, 5, Reverse);
@@ -342,8 +344,8 @@ TEST_F(FieldsTest, NumberFieldKeyReturnsNavigationKeysOnly) {
         int Complaints;
     };
     const KeyCase cases[] = {
-        {"{ENTER}", 13, 0}, {"{ESC}", 27, 0}, {"{HOME}", 71, 0}, {"{END}", 79, 0},
-        {"{DEL}", 83, 0},   {"{UP}", 72, 0},  {"{DOWN}", 80, 0}, {"{LEFT}", 75, 0},
+        {"{ENTER}", 13, 0}, {"{ESC}", 27, 0},        {"{HOME}", 71, 0}, {"{END}", 79, 0},
+        {"{DEL}", 83, 0},   {"{UP}", 72, 0},         {"{DOWN}", 80, 0}, {"{LEFT}", 75, 0},
         {"{RIGHT}", 77, 0}, {"{INS}a5{DEL}", 83, 3},
     };
     for (const KeyCase& c : cases) {

@@ -11,7 +11,7 @@
 namespace {
 
 class MakeWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { HeadlessStart(); }
     void TearDown() override { HeadlessStop(); }
 
@@ -164,7 +164,8 @@ TEST_F(MakeWindowTest, ExplodingWindowNeverGetsAShadowAndEndsAsThePlainWindow) {
     for (int row = 1; row <= ScreenRows; ++row) {
         EXPECT_EQ(ScreenRowText(row), exploded[row - 1]) << row;
         for (int column = 1; column <= ScreenColumns; ++column) {
-            EXPECT_EQ(ScreenAttr(row, column), static_cast<unsigned char>(attributes[row - 1][column - 1]));
+            EXPECT_EQ(ScreenAttr(row, column),
+                      static_cast<unsigned char>(attributes[row - 1][column - 1]));
         }
     }
     // No black cell where a shadow would be.

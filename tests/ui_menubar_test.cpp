@@ -22,7 +22,7 @@ constexpr int Normal = Back * 16 + Fore;
 constexpr int Highlight = Fore * 16 + Back;
 
 class MenuBarTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { HeadlessStart(); }
     void TearDown() override { HeadlessStop(); }
 
@@ -41,9 +41,7 @@ protected:
         return column;
     }
 
-    static bool IsHighlighted(int index) {
-        return ScreenAttr(24, ItemColumn(index)) == Highlight;
-    }
+    static bool IsHighlighted(int index) { return ScreenAttr(24, ItemColumn(index)) == Highlight; }
 };
 
 struct ChoiceCase {
@@ -60,14 +58,14 @@ TEST_F(MenuBarTest, KeysGiveTheirResult) {
         {"{ENTER}", "F"},
         {"{RIGHT}{ENTER}", "C"},
         {"{RIGHT}{RIGHT}{LEFT}{ENTER}", "C"},
-        {"{LEFT}{ENTER}", "Q"},                // wraps to the last
-        {"{END}{RIGHT}{ENTER}", "F"},          // wraps to the first
+        {"{LEFT}{ENTER}", "Q"},        // wraps to the last
+        {"{END}{RIGHT}{ENTER}", "F"},  // wraps to the first
         {"{END}{ENTER}", "Q"},
         {"{RIGHT}{RIGHT}{HOME}{ENTER}", "F"},
         {"{ESC}", "ESC"},
         {"{RIGHT}{RIGHT}{ESC}", "ESC"},
-        {"{RIGHT}c", "C"},                     // a hot key needs no highlight
-        {"x{UP}z{ENTER}", "F"},                // unknown keys change nothing
+        {"{RIGHT}c", "C"},       // a hot key needs no highlight
+        {"x{UP}z{ENTER}", "F"},  // unknown keys change nothing
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.Keys);
@@ -78,7 +76,8 @@ TEST_F(MenuBarTest, KeysGiveTheirResult) {
 
 TEST_F(MenuBarTest, UnknownKeysBeepTwiceEach) {
     const ChoiceCase cases[] = {
-        {"x{ESC}", ""}, {"{UP}{ESC}", ""}, {"{F1}{ESC}", ""}, {"{DOWN}{PGDN}{ESC}", ""}, {"{ESC}", ""},
+        {"x{ESC}", ""}, {"{UP}{ESC}", ""}, {"{F1}{ESC}", ""}, {"{DOWN}{PGDN}{ESC}", ""},
+        {"{ESC}", ""},
     };
     const int beeps[] = {2, 2, 2, 4, 0};
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -108,8 +107,8 @@ TEST_F(MenuBarTest, HighlightFollowsTheArrows) {
         int Highlighted;
     };
     const MoveCase cases[] = {
-        {"{RIGHT}", 1}, {"{RIGHT}{RIGHT}{RIGHT}", 3}, {"{LEFT}", 3},
-        {"{END}{RIGHT}", 0}, {"{END}{HOME}", 0}, {"{END}{LEFT}", 2},
+        {"{RIGHT}", 1},      {"{RIGHT}{RIGHT}{RIGHT}", 3}, {"{LEFT}", 3},
+        {"{END}{RIGHT}", 0}, {"{END}{HOME}", 0},           {"{END}{LEFT}", 2},
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.Keys);
@@ -118,7 +117,8 @@ TEST_F(MenuBarTest, HighlightFollowsTheArrows) {
             EXPECT_EQ(IsHighlighted(i), i == c.Highlighted) << i;
         }
         const std::string& description = Items[c.Highlighted].Description;
-        EXPECT_EQ(HeadlessRow(25).substr(4), description + std::string(76 - description.size(), ' '));
+        EXPECT_EQ(HeadlessRow(25).substr(4),
+                  description + std::string(76 - description.size(), ' '));
     }
 }
 
