@@ -122,8 +122,12 @@ struct Picture {
     int Height = 0;
     int Background = 0;
     std::vector<uint8_t> Shown;
+    // Pixels of the cells where GraphicsText placed characters (the cell view
+    // shows those as characters, not as dots).
+    std::vector<uint8_t> InText;
     bool Lit(int x, int y) const {
-        return Shown[static_cast<size_t>(y) * Width + x] != Background;
+        size_t at = static_cast<size_t>(y) * Width + x;
+        return Shown[at] != Background && !InText[at];
     }
     uint8_t At(int x, int y) const { return Shown[static_cast<size_t>(y) * Width + x]; }
 };
@@ -144,6 +148,16 @@ Picture TakePicture() {
         uint8_t v = fb[i] & 15;
         p.Shown[i] = v == 0 ? static_cast<uint8_t>(p.Background) : (twoColour ? 15 : v);
     }
+    p.InText.assign(p.Shown.size(), 0);
+    int cellHeight = GraphicsCellHeight();
+    for (int r = 1; r <= GraphicsTextRows; ++r) {
+        for (int c = 1; c <= GraphicsTextColumns; ++c) {
+            if (GraphicsTextChar(r, c) == 0) continue;
+            for (int y = (r - 1) * cellHeight; y < r * cellHeight && y < p.Height; ++y) {
+                std::fill_n(p.InText.begin() + static_cast<long>(y) * p.Width + (c - 1) * 8, 8, 1);
+            }
+        }
+    }
     return p;
 }
 
@@ -157,7 +171,8 @@ std::vector<int> BlockEdges(int source, int parts) {
 }
 
 // The colour of a block: its most frequent lit colour, or the background.
-int StrongestColour(const Picture& p, int x0, int x1, int y0, int y1, int* litCount = nullptr) {
+// cellView: pixels under placed text do not count (the cell shows the text).
+int StrongestColour(const Picture& p, int x0, int x1, int y0, int y1, bool cellView) {
     int counts[16] = {};
     int lit = 0;
     if (x1 <= x0) x1 = x0 + 1;
@@ -165,13 +180,12 @@ int StrongestColour(const Picture& p, int x0, int x1, int y0, int y1, int* litCo
     for (int y = y0; y < y1 && y < p.Height; ++y) {
         for (int x = x0; x < x1 && x < p.Width; ++x) {
             uint8_t c = p.At(x, y);
-            if (c != p.Background) {
+            if (cellView ? p.Lit(x, y) : c != p.Background) {
                 ++counts[c];
                 ++lit;
             }
         }
     }
-    if (litCount) *litCount = lit;
     if (lit == 0) return p.Background;
     int best = -1;
     for (int c = 0; c < 16; ++c) {
@@ -225,7 +239,7 @@ std::string RenderSixel(const Picture& p, int termRows, int termColumns, ColourM
     for (int oy = 0; oy < outH; ++oy) {
         for (int ox = 0; ox < outW; ++ox) {
             scaled[static_cast<size_t>(oy) * outW + ox] = static_cast<uint8_t>(
-                StrongestColour(p, xs[ox], xs[ox + 1], ys[oy], ys[oy + 1]));
+                StrongestColour(p, xs[ox], xs[ox + 1], ys[oy], ys[oy + 1], false));
         }
     }
 
@@ -321,7 +335,12 @@ std::string RenderCells(const Picture& p, int termRows, int termColumns, bool ut
             if (ch == 0) {
                 // A single blank between words stays part of the run.
                 inRun = inRun && c < GraphicsTextColumns && GraphicsTextChar(r, c + 1) != 0;
-                if (inRun) ++next;
+                if (inRun) {
+                    if (next < termColumns) {
+                        textChar[static_cast<size_t>(cellRow) * termColumns + next] = ' ';
+                    }
+                    ++next;
+                }
                 continue;
             }
             int cellCol = left + (c - 1) * cellsW / GraphicsTextColumns;
@@ -349,7 +368,7 @@ std::string RenderCells(const Picture& p, int termRows, int termColumns, bool ut
             int colour = p.Background;
             std::string glyph = " ";
             if (textChar[at]) {
-                colour = textColour[at];
+                colour = textChar[at] == ' ' ? p.Background : textColour[at];
                 glyph = std::string(1, static_cast<char>(textChar[at]));
             } else if (row < cellsH && col >= left && col < left + cellsW && p.Width > 0) {
                 int cx = col - left;
@@ -376,7 +395,7 @@ std::string RenderCells(const Picture& p, int termRows, int termColumns, bool ut
                 }
                 if (dots) {
                     colour = StrongestColour(p, xs[cx * 2], xs[cx * 2 + 2], ys[row * 4],
-                                             ys[row * 4 + 4]);
+                                             ys[row * 4 + 4], true);
                     if (utf8) {
                         glyph.clear();
                         AppendBraille(glyph, dots);
