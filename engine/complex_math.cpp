@@ -37,18 +37,6 @@ const SeriesFactors& Factors() {
 
 }  // namespace
 
-double ComplexAbs(double re, double im) {
-    return std::sqrt(re * re + im * im);
-}
-
-double ComplexDivReal(double aRe, double aIm, double bRe, double bIm) {
-    return (aRe * bRe + aIm * bIm) / (bRe * bRe + bIm * bIm);
-}
-
-double ComplexDivImag(double aRe, double aIm, double bRe, double bIm) {
-    return (aIm * bRe - aRe * bIm) / (bRe * bRe + bIm * bIm);
-}
-
 void ComplexSqrt(double re, double im, double& rootRe, double& rootIm) {
     double argument = std::atan2(im, re);
     if (argument == -M_PI) argument = M_PI;  // the argument lies in (-pi, pi]
@@ -56,10 +44,6 @@ void ComplexSqrt(double re, double im, double& rootRe, double& rootIm) {
     double m = std::sqrt(ComplexAbs(re, im));
     rootRe = m * std::cos(theta);
     rootIm = m * std::sin(theta);
-}
-
-int TriIndex(int i, int j, int n) {
-    return (i - 1) * n - (i * i - i) / 2 + j;
 }
 
 double Log10(double x) {

@@ -3,16 +3,26 @@
 // cosine and sine integrals. Pure functions; no domain checks.
 #pragma once
 
+#include <cmath>
+
 // sqrt(re^2 + im^2).
-double ComplexAbs(double re, double im);
+inline double ComplexAbs(double re, double im) {
+    return std::sqrt(re * re + im * im);
+}
 // Real and imaginary parts of a / b.
-double ComplexDivReal(double aRe, double aIm, double bRe, double bIm);
-double ComplexDivImag(double aRe, double aIm, double bRe, double bIm);
+inline double ComplexDivReal(double aRe, double aIm, double bRe, double bIm) {
+    return (aRe * bRe + aIm * bIm) / (bRe * bRe + bIm * bIm);
+}
+inline double ComplexDivImag(double aRe, double aIm, double bRe, double bIm) {
+    return (aIm * bRe - aRe * bIm) / (bRe * bRe + bIm * bIm);
+}
 // The principal square root of (re, im).
 void ComplexSqrt(double re, double im, double& rootRe, double& rootIm);
 
 // Position of entry (i, j), 1 <= i <= j <= n, of the packed upper triangle.
-int TriIndex(int i, int j, int n);
+inline int TriIndex(int i, int j, int n) {
+    return (i - 1) * n - (i * i - i) / 2 + j;
+}
 
 // ln(x) * 0.4342944819032518.
 double Log10(double x);

@@ -1,0 +1,107 @@
+// Timing of the analysis engine: full and quick evaluations of a 3-element
+// and a 24-element design, and one 241-angle pattern pass.
+#include <benchmark/benchmark.h>
+
+#include "core/design_state.h"
+#include "engine/evaluate.h"
+#include "engine/pattern.h"
+
+namespace {
+
+void LoadThreeElements() {
+    ResetState();
+    State.Frequency = 144;
+    State.ElementCount = 3;
+    const float length[] = {0, 1.04f, 0.98f, 0.92f};
+    const float position[] = {0, 0, 0.4f, 0.7f};
+    for (int i = 1; i <= 3; ++i) {
+        State.ElementLength[i] = length[i];
+        State.ElementSpacing[i] = position[i];
+        State.ElementDiameter[i] = 0.006f;
+    }
+}
+
+// A long 2 m beam: reflector, driven element and 22 tapering directors.
+void LoadTwentyFourElements() {
+    ResetState();
+    State.Frequency = 144;
+    State.ElementCount = 24;
+    for (int i = 1; i <= 24; ++i) {
+        State.ElementLength[i] = i == 1 ? 1.04f : i == 2 ? 0.98f : 0.94f - 0.002f * i;
+        State.ElementSpacing[i] = i == 1 ? 0 : 0.2f + 0.4f * (i - 2);
+        State.ElementDiameter[i] = 0.006f;
+    }
+}
+
+void BM_CalculateDesign3(benchmark::State& state) {
+    LoadThreeElements();
+    for (auto _ : state) {
+        CalculateDesign();
+        benchmark::DoNotOptimize(State.Gain);
+    }
+}
+BENCHMARK(BM_CalculateDesign3);
+
+void BM_QuickEvaluate3(benchmark::State& state) {
+    LoadThreeElements();
+    CalculateDesign();
+    for (auto _ : state) {
+        QuickEvaluate();
+        benchmark::DoNotOptimize(State.Gain);
+    }
+}
+BENCHMARK(BM_QuickEvaluate3);
+
+void BM_CalculateDesign24(benchmark::State& state) {
+    LoadTwentyFourElements();
+    for (auto _ : state) {
+        CalculateDesign();
+        benchmark::DoNotOptimize(State.Gain);
+    }
+}
+BENCHMARK(BM_CalculateDesign24);
+
+void BM_QuickEvaluate24(benchmark::State& state) {
+    LoadTwentyFourElements();
+    CalculateDesign();
+    for (auto _ : state) {
+        QuickEvaluate();
+        benchmark::DoNotOptimize(State.Gain);
+    }
+}
+BENCHMARK(BM_QuickEvaluate24);
+
+// The parts of a 24-element evaluation on their own.
+void BM_Solve24(benchmark::State& state) {
+    LoadTwentyFourElements();
+    CalculateDesign();
+    for (auto _ : state) {
+        float re[MaxElements + 1] = {0, 0, 1}, im[MaxElements + 1] = {};
+        SolveImpedanceSystem(re, im);
+        benchmark::DoNotOptimize(re[2]);
+    }
+}
+BENCHMARK(BM_Solve24);
+
+void BM_PatternPass24(benchmark::State& state) {
+    LoadTwentyFourElements();
+    CalculateDesign();
+    double levels[ScanPoints + 1];
+    const char* plane = state.range(0) ? "E" : "H";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(PatternPass(plane, levels));
+    }
+}
+BENCHMARK(BM_PatternPass24)->Arg(0)->Arg(1);
+
+void BM_PatternPass3(benchmark::State& state) {
+    LoadThreeElements();
+    CalculateDesign();
+    double levels[ScanPoints + 1];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(PatternPass("H", levels));
+    }
+}
+BENCHMARK(BM_PatternPass3);
+
+}  // namespace
