@@ -144,6 +144,21 @@ expect_colours() {
     if [ "$got" != "$want" ]; then fail "$what (row $r, column $c): colours $got, expected $want"; fi
 }
 
+# ---- The example designs carry the results the engine computes for them ----
+json_value() { sed -n "s/.*\"$1\": \([-0-9.e+]*\).*/\1/p"; }
+for design in "$WORK"/run/*.KVN; do
+    name=$(basename "$design")
+    [ "$(head -c 6 "$design")" = QZ5ORB ] || fail "$name: not a design file"
+    json=$("$BUILD/korvane-calc" --json "$design") || { fail "$name: korvane-calc refused it"; continue; }
+    stored=($(sed -n '6,9p' "$design" | tr -d '\r'))
+    computed=("$(json_value gain_dbi <<<"$json")" "$(json_value front_to_back_db <<<"$json")"
+              "$(json_value zin_real <<<"$json")" "$(json_value zin_imag <<<"$json")")
+    for k in 0 1 2 3; do
+        awk -v a="${stored[k]}" -v b="${computed[k]}" 'BEGIN { d = a - b; exit !(d < 0.001 && d > -0.001) }' ||
+            fail "$name: stored result ${stored[k]} differs from the computed ${computed[k]}"
+    done
+done
+
 # ---- Start, as the README says: cd run && ../build/korvane ----
 "${TM[@]}" new-session -d -s main -x 80 -y 25 \
     "cd '$WORK/run' && COLORTERM=truecolor TERM=xterm-256color '$BUILD/korvane'; \
