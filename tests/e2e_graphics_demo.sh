@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# The graphics demo in tmux: the text screen, then the 640x350 screen with a
+# line, a circle and a label shown as braille, then the text screen again,
+# intact, and a clean end.
+# Where xterm and Xvfb are installed, the same demo also runs in xterm -ti
+# vt340 as a sixel image, and a screenshot of its window is checked.
+# Usage: e2e_graphics_demo.sh BUILD_DIR SOURCE_DIR
+set -u
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "tmux is not installed: skipped"
+    exit 0
+fi
+
+BUILD=$(cd "$1" && pwd)
+DEMO="$BUILD/graphics_demo"
+export LC_ALL=C.UTF-8
+if [ ! -x "$DEMO" ]; then
+    echo "FAIL: $DEMO is missing"
+    exit 1
+fi
+
+WORK=$(mktemp -d /tmp/korvane-gdemo-XXXXXX)
+SOCKET="korvane-e2e-gdemo-$$"
+printf 'set -g status off\n' >"$WORK/tmux.conf"
+TM=(tmux -L "$SOCKET" -f "$WORK/tmux.conf")
+XPIDS=()
+cleanup() {
+    "${TM[@]}" kill-server >/dev/null 2>&1
+    for p in "${XPIDS[@]}"; do kill "$p" >/dev/null 2>&1; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+screen_text() { "${TM[@]}" capture-pane -p -t main; }
+# Waits up to 10 s for a text on the screen.
+wait_for() {
+    for ((i = 0; i < 100; i++)); do
+        if screen_text | grep -qF -- "$1"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+braille_count() { screen_text | grep -oP '[\x{2801}-\x{28FF}]' | wc -l; }
+
+"${TM[@]}" new-session -d -s main -x 80 -y 25 \
+    "env KORVANE_GRAPHICS=braille '$DEMO'; echo DEMO-EXIT=\$?; sleep 60"
+
+# 1. The text screen.
+wait_for "PRESS A KEY FOR THE GRAPHICS SCREEN" || fail "the text screen did not appear"
+screen_text | sed -n 2p | grep -q "^  KORVANE GRAPHICS DEMO *$" || fail "row 2 is not the title"
+
+# 2. The graphics screen as braille, with its label as real characters.
+"${TM[@]}" send-keys -t main x
+wait_for "LINE AND CIRCLE" || fail "the label of the graphics screen did not appear"
+sleep 0.3
+dots=$(braille_count)
+[ "$dots" -ge 100 ] || fail "only $dots braille cells on the graphics screen"
+screen_text | grep -q "PRESS A KEY" && fail "text of the text screen shows through the graphics"
+# The circle: both its left and right sides cross the middle row (row 13).
+middle=$(screen_text | sed -n 13p)
+sides=$(printf '%s' "$middle" | grep -oP '[\x{2801}-\x{28FF}]' | wc -l)
+[ "$sides" -ge 2 ] || fail "the middle row has $sides braille cells, the circle needs 2"
+
+# 3. Back on the text screen, repainted completely: only its two lines remain.
+"${TM[@]}" send-keys -t main x
+wait_for "BACK ON THE TEXT SCREEN" || fail "the text screen did not come back"
+sleep 0.3
+[ "$(braille_count)" -eq 0 ] || fail "braille cells left on the text screen"
+others=$(screen_text | grep -v -e "BACK ON THE TEXT SCREEN" -e "PRESS A KEY TO END" | tr -d ' \n')
+[ -z "$others" ] || fail "left over on the text screen: $others"
+screen_text | sed -n 4p | grep -q "^  PRESS A KEY TO END *$" || fail "row 4 is wrong"
+
+# 4. The end.
+"${TM[@]}" send-keys -t main x
+wait_for "DEMO-EXIT=0" || fail "the demo did not end with status 0"
+
+# 5. Sixel in xterm's VT340 emulation on a virtual X display, when available.
+if command -v xterm >/dev/null && command -v Xvfb >/dev/null && command -v xwd >/dev/null &&
+    command -v python3 >/dev/null; then
+    DISPLAYNUM=$((90 + $$ % 100))
+    Xvfb ":$DISPLAYNUM" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    XPIDS+=($!)
+    export DISPLAY=":$DISPLAYNUM"
+    for ((i = 0; i < 50; i++)); do
+        [ -e "/tmp/.X11-unix/X$DISPLAYNUM" ] && break
+        sleep 0.1
+    done
+    FIFO="$WORK/keys"
+    mkfifo "$FIFO"
+    # The demo reads its keys from the terminal; a helper types them with
+    # xterm's own input, so the keys arrive the way a user's would.
+    xterm -ti vt340 -geometry 80x25+0+0 -fn fixed -bg black -fg white \
+        -xrm 'XTerm*decTerminalID: vt340' -xrm 'XTerm*numColorRegisters: 256' \
+        -e sh -c "KORVANE_GRAPHICS= '$DEMO'; echo \$? > '$WORK/xterm-exit'" &
+    XPIDS+=($!)
+    XTERM_PID=$!
+    sleep 2
+    WID=$(python3 - <<'PY' 2>/dev/null
+import subprocess
+out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+for line in out.splitlines():
+    if "xterm" in line.lower():
+        print(line.split()[0]); break
+PY
+)
+    send_key() {
+        if command -v xdotool >/dev/null; then
+            xdotool key x
+        else
+            return 1
+        fi
+    }
+    if send_key; then
+        sleep 2
+        xwd -root -silent >"$WORK/shot.xwd"
+        python3 - "$WORK/shot.xwd" <<'PY' || fail "the sixel screenshot does not show the plot"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+header_size, = struct.unpack(">I", data[0:4])
+fields = struct.unpack(">25I", data[0:100])
+width, height, bpp, bpl, ncolors = fields[4], fields[5], fields[11], fields[12], fields[19]
+pixels = data[header_size + ncolors * 12:]
+def at(x, y):
+    o = y * bpl + x * (bpp // 8)
+    b, g, r = pixels[o], pixels[o + 1], pixels[o + 2]
+    return r, g, b
+# Yellow of the line and red of the circle must both be on the screen.
+yellow = red = 0
+for y in range(0, min(height, 500), 2):
+    for x in range(0, min(width, 700), 2):
+        r, g, b = at(x, y)
+        if r > 200 and g > 200 and b < 120: yellow += 1
+        if r > 200 and g < 120 and b < 120: red += 1
+print("yellow", yellow, "red", red)
+sys.exit(0 if yellow > 50 and red > 50 else 1)
+PY
+        xdotool key x
+        sleep 1
+        xdotool key x
+        sleep 1
+    else
+        echo "xdotool is not installed: sixel run skipped"
+    fi
+    kill "$XTERM_PID" >/dev/null 2>&1
+else
+    echo "xterm/Xvfb/xwd not installed: sixel run skipped"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "graphics demo: all checks passed"
