@@ -54,11 +54,18 @@ constexpr const char* DiskQuestion =
 constexpr const char* PrinterQuestion =
     "** ERROR - Printer not ready - Press C to Continue, R to Retry, Q to Quit: ";
 
-// C, R or Q in either case; every other character (the two characters of an
-// extended key each count as one) is passed over.
+// C, R or Q in either case; every other character is passed over. An
+// extended key arrives as two characters, 0 and its scan code, read one after
+// the other; the scan code is never taken as an answer, so that Page Down
+// (81, "Q"), Ins (82, "R") or F9 (67, "C") cannot quit, retry or go on.
 ErrorAction AskContinueRetryQuit(int errorNumber) {
     for (;;) {
-        const int answer = std::toupper(WaitChar());
+        const int character = WaitChar();
+        if (character == 0) {
+            WaitChar();
+            continue;
+        }
+        const int answer = std::toupper(character);
         if (answer == 'C') {
             State.ErrorFlag = True;
             return ErrorAction::Continue;

@@ -163,6 +163,10 @@ const AskCase AskCases[] = {
     {"xyz1 c", ErrorAction::Continue, True},
     {"{ENTER}{ESC}r", ErrorAction::Retry, False},
     {"{UP}{DOWN}c", ErrorAction::Continue, True},  // 0 and the scan codes "H", "P"
+    // The scan codes of Page Down ("Q"), Ins ("R") and F9 ("C") are no answers.
+    {"{PGDN}{INS}{F9}r", ErrorAction::Retry, False},
+    {"{F9}{PGDN}q", ErrorAction::Terminate, False},
+    {"{INS}{PGDN}c", ErrorAction::Continue, True},
 };
 
 TEST_F(ErrorHandlerTest, DiskNotReadyAsksContinueRetryQuit) {
