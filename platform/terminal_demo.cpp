@@ -1,7 +1,12 @@
 // A small program of the platform layer on the real terminal: a framed,
 // coloured box that lists the keys it receives by name ("KEY: UP"). q quits,
-// b beeps, t plays a run of tones.
+// b beeps, t plays a run of tones, s runs the command interpreter, w works for
+// five seconds without reading the keyboard (drawing a counter). Ended from
+// outside it writes DEMO.SAV in the current directory, as a rescue.
+#include <time.h>
+
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,10 +60,44 @@ void DrawBox() {
     Line(Bottom, static_cast<char>(200), static_cast<char>(205), static_cast<char>(188));
     PutText(" TERMINAL DEMO ", Top, Left + 3, TitleAttribute);
     PutText("Press keys to see their names.", Top + 2, Left + 3, BoxAttribute);
-    PutText("q quits, b beeps, t plays tones.", Top + 3, Left + 3, BoxAttribute);
+    PutText("q quits, b beeps, t tones, s shell, w works 5 s.", Top + 3, Left + 3,
+            BoxAttribute);
     std::string shades = {static_cast<char>(176), static_cast<char>(177), static_cast<char>(178),
                           static_cast<char>(219)};
     PutText(shades, Top + 4, Left + 3, 0x1c);
+}
+
+std::string WriteRescue() {
+    std::ofstream out("DEMO.SAV");
+    out << "rescued\n";
+    return out ? "DEMO.SAV" : "";
+}
+
+long long NowMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Five seconds of drawing without polling the keyboard: frames still appear.
+void Work() {
+    long long end = NowMs() + 5000;
+    long steps = 0;
+    while (NowMs() < end) {
+        ++steps;
+        PutText("WORKING " + std::to_string(steps / 100000), Bottom - 1, Left + 3, BoxAttribute);
+    }
+    PutText("WORK DONE             ", Bottom - 1, Left + 3, BoxAttribute);
+}
+
+void Shell() {
+    SetColours(7, 0);
+    ClearScreen();
+    PlaceCursor(1, 1, true);
+    PrintText("TYPE EXIT TO RETURN TO THE DEMO", true);
+    int error = RunCommandInterpreter();
+    DrawBox();
+    if (error != 0) PutText("SHELL ERROR " + std::to_string(error), Bottom - 1, Left + 3, 0x4f);
 }
 
 }  // namespace
@@ -69,6 +108,7 @@ int main() {
         return 1;
     }
     SetFarewellMessage("terminal_demo: goodbye");
+    InstallRescueHook(WriteRescue);
     DrawBox();
     std::vector<std::string> names;
     int count = 0;
@@ -87,6 +127,8 @@ int main() {
         PutText(counter, Bottom - 1, Right - 2 - static_cast<int>(counter.size()), BoxAttribute);
         if (key == "q") break;
         if (key == "b") Beep();
+        if (key == "s") Shell();
+        if (key == "w") Work();
         if (key == "t") {
             Tone(1000, 1);
             Tone(1500, 2);

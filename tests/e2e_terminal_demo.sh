@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The terminal presenter and keyboard on a real terminal (tmux): the demo's
-# framed box and colours, the names of the keys it receives, idle CPU, and the
-# terminal given back in cooked mode on the normal screen after q, SIGTERM,
-# SIGINT and a stop (SIGTSTP) with fg.
+# framed box and colours, the names of the keys it receives, idle CPU, frames
+# while it draws, the command interpreter, and the terminal given back in
+# cooked mode on the normal screen after q, SIGTERM, SIGHUP, SIGINT, SIGSEGV,
+# SIGABRT and a stop (SIGTSTP) with fg.
 # Usage: e2e_terminal_demo.sh BUILD_DIR SOURCE_DIR
 set -u
 
@@ -72,6 +73,7 @@ send() {
 tm new-session -d -s demo -x 100 -y 30 \
     "env -i HOME='$work' PATH='$PATH' LANG=C.UTF-8 TERM=xterm-256color PS1='PROMPT\$ ' bash --norc --noprofile -i"
 wait_for 'PROMPT$' || fail "no shell prompt"
+tm send-keys -t demo "cd '$work'" Enter
 
 # ---- keys, box and colours (256 colours) ----
 start_demo ""
@@ -121,7 +123,20 @@ wait_for "DEMO-STATUS=0" || fail "q did not end the demo with status 0"
 pane | grep -q "terminal_demo: goodbye" || fail "no farewell line"
 check_cooked "after q"
 
-# ---- SIGTSTP and fg, then SIGTERM (16 colours) ----
+# ---- the command interpreter ----
+start_demo ""
+send s
+wait_for "TYPE EXIT TO RETURN TO THE DEMO" || fail "the screen text was not left on the normal screen"
+check_cooked "in the command interpreter"
+tm send-keys -t demo "exit" Enter
+wait_for "TERMINAL DEMO" || fail "no repaint after the command interpreter"
+[ "$(alternate)" = 1 ] || fail "not back on the alternate screen after the command interpreter"
+send k
+wait_for "KEY: k " || fail "no keys after the command interpreter"
+
+# ---- SIGTSTP and fg, then SIGTERM at a key wait: the rescue runs (16 colours) ----
+send q
+wait_for "DEMO-STATUS=0" || fail "q did not end the demo"
 start_demo "KORVANE_COLOURS=16"
 tm capture-pane -e -p -t demo | grep -q $'\e\[93m\e\[44m╔' || fail "box not yellow on blue (16 colours)"
 pid=$(demo_pid) || fail "demo process not found"
@@ -135,14 +150,37 @@ send x
 wait_for "KEY: x " || fail "no keys after fg"
 kill -TERM "$pid"
 wait_for "FG-STATUS=143" || fail "SIGTERM did not end the demo with status 143"
-pane | grep -q "ended by signal 15" || fail "no message after SIGTERM"
+pane | grep -q "ended by signal 15.*saved in DEMO.SAV" || fail "no rescue message after SIGTERM"
+[ -f "$work/DEMO.SAV" ] || fail "the rescue file was not written"
+rm -f "$work/DEMO.SAV"
 check_cooked "after SIGTERM"
 
-# ---- SIGINT from outside ----
-start_demo ""
+# ---- frames while drawing without polling; SIGTERM there ends it anyway ----
+start_demo "COLORTERM=truecolor"
+tm capture-pane -e -p -t demo | grep -q $'\e\[38;2;255;255;85m\e\[48;2;0;0;170m╔' ||
+    fail "box not yellow on blue (true colour)"
+send w
+wait_for "WORKING" || fail "no frame while drawing"
+first=$(pane | grep -o "WORKING [0-9]*")
+sleep 0.5
+second=$(pane | grep -o "WORKING [0-9]*")
+[ -n "$second" ] && [ "$first" != "$second" ] || fail "frames stopped while drawing ($first, $second)"
 pid=$(demo_pid) || fail "demo process not found"
-kill -INT "$pid"
-wait_for "DEMO-STATUS=130" || fail "SIGINT did not end the demo with status 130"
-check_cooked "after SIGINT"
+kill -TERM "$pid"
+wait_for "DEMO-STATUS=143" || fail "SIGTERM during the work did not end the demo"
+pane | grep -q "WORK DONE" && fail "the work ran to its end"
+check_cooked "after SIGTERM while drawing"
+
+# ---- SIGHUP, SIGINT, SIGSEGV and SIGABRT from outside ----
+for case in HUP:129 INT:130 SEGV:139 ABRT:134; do
+    sig=${case%%:*}
+    status=${case##*:}
+    start_demo ""
+    pid=$(demo_pid) || fail "demo process not found"
+    kill -"$sig" "$pid"
+    wait_for "DEMO-STATUS=$status" || fail "SIG$sig did not end the demo with status $status"
+    check_cooked "after SIG$sig"
+done
+[ -f "$work/DEMO.SAV" ] || fail "SIGHUP did not write the rescue file"
 
 echo "PASS"
