@@ -306,10 +306,9 @@ TEST_F(ErrorHandlerTest, RescueFileGoesToTheHomeDirectory) {
         std::string HomeDir;
         std::string Folder;
     };
-    const std::string dosHome = "C:\\" + CurrentDirectoryOf(0) + "\\HOME\\";
     const HomeCase cases[] = {
-        {"", folder_},                 // no home yet: the current directory
-        {dosHome, folder_ + "/home"},  // the DOS form options loading sets
+        {"", folder_},                  // no home yet: the current directory
+        {"HOME\\", folder_ + "/home"},  // a DOS name, case-blind, relative to the current folder
         {folder_ + "/home/", folder_ + "/home"},
     };
     for (const HomeCase& c : cases) {
