@@ -1,0 +1,312 @@
+#!/usr/bin/env bash
+# The real program in tmux: the 3-element 144 MHz reference design typed into
+# the editor and calculated, the shell, Create into a temporary folder, the
+# printed report, then a second start that opens the file through the picker
+# and shows the same screen; a shell that cannot be started leaves KORVANE
+# running.
+# Usage: e2e_design_roundtrip.sh BUILD_DIR SOURCE_DIR
+set -u
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "tmux is not installed: skipped"
+    exit 0
+fi
+
+BUILD=$(cd "$1" && pwd)
+SOURCE=$(cd "$2" && pwd)
+export LC_ALL=C.UTF-8
+
+# A work folder whose DOS name is its own name (upper case, at most 8
+# characters), so the name typed in Create is the one the picker gives back.
+WORK=""
+for ((i = 0; i < 50; i++)); do
+    candidate="/tmp/KV$(printf '%05d' $((RANDOM % 100000)))"
+    if mkdir "$candidate" 2>/dev/null; then
+        WORK=$candidate
+        break
+    fi
+done
+if [ -z "$WORK" ]; then
+    echo "FAIL: no work folder"
+    exit 1
+fi
+DOSWORK="C:\\TMP\\${WORK#/tmp/}"
+
+SOCKET="korvane-e2e-roundtrip-$$"
+printf 'set -g status off\n' >"$WORK/tmux.conf"
+TM=(tmux -L "$SOCKET" -f "$WORK/tmux.conf")
+cleanup() {
+    "${TM[@]}" kill-server >/dev/null 2>&1
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# The program runs in a copy of the run folder, so the checkout is never
+# written to.
+cp -R "$SOURCE/run" "$WORK/run"
+rm -f "$WORK/run/KORVANE.OPT" "$WORK/run/KORVANE.PRN" "$WORK/run/KORVANE.SAV"
+mkdir "$WORK/DESIGNS"
+PRINTED="$WORK/report.prn"
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+screen_text() { "${TM[@]}" capture-pane -p -t main; }
+row_text() {
+    local line
+    line=$(screen_text | sed -n "${1}p")
+    printf '%-80s' "$line"
+}
+# Rows 1 to 23, each padded to 80 characters.
+main_rows() {
+    local r
+    for ((r = 1; r <= 23; r++)); do
+        row_text "$r"
+        echo
+    done
+}
+
+wait_for() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        if screen_text | grep -qF -- "$1"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+expect_screen() {
+    if ! wait_for "$1"; then
+        fail "$2: screen does not show '$1'"
+        screen_text | sed 's/^/    | /'
+    fi
+}
+
+expect_at() {
+    local r=$1 c=$2 t=$3 row
+    row=$(row_text "$r")
+    if [ "${row:$((c - 1)):${#t}}" != "$t" ]; then
+        fail "row $r column $c: expected '$t', got '${row:$((c - 1)):${#t}}'"
+    fi
+}
+
+keys() {
+    "${TM[@]}" send-keys -t main "$@"
+    sleep 0.2
+}
+# Typed text, character for character.
+type_text() {
+    "${TM[@]}" send-keys -t main -l -- "$1"
+    sleep 0.2
+}
+
+# A value printed at row r, column c, that lies within tol of want.
+expect_number_at() {
+    local r=$1 c=$2 width=$3 want=$4 tol=$5 what=$6 row value
+    row=$(row_text "$r")
+    value=$(echo "${row:$((c - 1)):$width}" | tr -d ' ')
+    if ! awk -v v="$value" -v w="$want" -v t="$tol" \
+        'BEGIN { if (v == "" || v - w > t || w - v > t) exit 1 }'; then
+        fail "$what: row $r column $c shows '$value', expected $want within $tol"
+    fi
+}
+
+start_korvane() {  # shell for File / Dos
+    "${TM[@]}" kill-session -t main >/dev/null 2>&1
+    "${TM[@]}" new-session -d -s main -x 80 -y 25 \
+        "cd '$WORK/run' && SHELL='$1' KORVANE_PRINTER='$PRINTED' TERM=xterm-256color \
+         '$BUILD/korvane'; echo \"EXITED \$?\"; sleep 60"
+    expect_screen "KORVANE  version 4.1" "start"
+    expect_screen "Open, Save, or Print a file" "main bar"
+}
+
+quit_korvane() {
+    keys Escape
+    expect_screen "Do you really want to quit (Y/N)" "quit question"
+    keys Y
+    expect_screen "EXITED 0" "program end"
+}
+
+# ---- First run: type the design ----
+start_korvane /bin/sh
+keys E
+expect_screen "USE THE ARROW KEYS TO MOVE" "editor"
+type_text "REF 144"
+keys Enter
+type_text "E2E"
+keys Enter Enter       # comments stay as they are
+type_text "144"
+keys IC                # Ins on FREQUENCY: the reflector
+expect_at 9 1 "REF"
+type_text "0"
+keys Enter
+type_text "1.04"
+keys Enter
+type_text ".006"
+keys IC                # the driven element after it
+expect_at 10 1 "DRV"
+type_text ".4"
+keys Enter
+type_text ".98"
+keys Enter
+type_text ".006"
+keys IC
+expect_at 11 1 "D1"
+type_text ".7"
+keys Enter
+type_text ".92"
+keys Enter
+type_text ".006"
+keys End
+expect_screen "Open, Save, or Print a file" "back from the editor"
+expect_at 2 2 "TITLE: REF 144"
+expect_at 2 52 "SOURCE: E2E"
+expect_at 5 2 "FREQUENCY:  144"
+check_element() {  # row label spacing length diameter
+    expect_at "$1" 1 "$2"
+    expect_at "$1" 8 "$3"
+    expect_at "$1" 20 "$4"
+    expect_at "$1" 30 "$5"
+}
+check_element 9 "REF  " " 0.000" " 1.040" "0.0060"
+check_element 10 "DRV  " " 0.400" " 0.980" "0.0060"
+check_element 11 "D1" " 0.700" " 0.920" "0.0060"
+
+# ---- Calculate / Basic ----
+keys C
+expect_screen "Do a basic single calculation" "Calculate menu"
+keys B
+expect_screen "Z IN:" "results"
+expect_at 6 30 "Z IN:   34.40 - J   16.31 OHMS"
+expect_at 5 30 "GAIN: "
+expect_number_at 5 36 7 7.54 0.011 "gain"
+expect_at 5 43 " dBi"
+expect_at 5 50 "F/B:  "
+expect_number_at 5 56 7 23.53 0.011 "front-to-back ratio"
+keys M
+expect_screen "Open, Save, or Print a file" "back from Calculate"
+
+# ---- File / Dos with a shell, and back ----
+keys F
+expect_screen "Open a file" "File menu"
+keys D
+expect_screen "TYPE EXIT TO RETURN TO KORVANE" "shell"
+type_text "exit"
+keys Enter
+expect_screen "Open a file" "back from the shell"
+expect_at 6 30 "Z IN:   34.40 - J   16.31 OHMS"
+
+# ---- File / Create in the temporary folder ----
+NAME="$DOSWORK\\DESIGNS\\REF.KVN"
+keys C
+expect_screen "ENTER THE FILE NAME" "Create prompt"
+expect_at 3 2 "FILE: NONE"
+type_text "$NAME"
+keys Enter
+expect_screen "FILE: $NAME" "created"
+expect_screen "Open a file" "File menu after Create"
+sleep 0.3
+today=$(date +%m-%d-%Y)
+expect_at 3 52 "LAST SAVED: $today"
+FILE="$WORK/DESIGNS/REF.KVN"
+if [ ! -f "$FILE" ]; then
+    fail "Create wrote no file"
+else
+    [ "$(sed -n 1p "$FILE")" = $'QZ5ORB KORVANE FILE\r' ] || fail "identification line"
+    [ "$(sed -n 2p "$FILE")" = $'REF 144\r' ] || fail "title line"
+    [ "$(sed -n 3p "$FILE")" = "$today"$'\r' ] || fail "date line"
+    [ "$(sed -n 10p "$FILE")" = $' 3 \r' ] || fail "element count line"
+    [ "$(sed -n 11p "$FILE")" = "$(printf ' 1.04%9s 0%12s .006 \r' '' '')" ] ||
+        fail "element 1 line: '$(sed -n 11p "$FILE" | tr -d '\r')'"
+    [ "$(sed -n 14p "$FILE")" = $' 144 \r' ] || fail "frequency line"
+    [ "$(wc -l <"$FILE")" = 14 ] || fail "file has $(wc -l <"$FILE") lines"
+fi
+first_screen=$(main_rows)
+
+# ---- File / Print ----
+keys P
+for ((i = 0; i < 50; i++)); do [ -s "$PRINTED" ] && break; sleep 0.1; done
+sleep 0.3
+expected_report=$(
+    printf '%s\r\n' \
+        "" \
+        "" \
+        "FILE: $NAME       LAST SAVED: $today" \
+        "TITLE: REF 144     SOURCE: E2E" \
+        "" \
+        "PRINTED" \
+        "ELEMENT NO.     LENGTH       SPACING      DIAMETER " \
+        "   1            1.040         0.000         0.006 " \
+        "   2            0.980         0.400         0.006 " \
+        "   3            0.920         0.700         0.006 " \
+        "NOTE ALL DIMENSIONS IN METERS, WITH SPACES MEASURED FROM THE REFLECTOR " \
+        "" \
+        "FREQUENCY  144.00 (MHz) " \
+        "" \
+        "INPUT IMPEDANCE=  34.40  J   -16.31 OHMS" \
+        "FORWARD GAIN=  7.5 dBi" \
+        "FRONT-TO-BACK RATIO= 23.5 dB" \
+        "" \
+        ""
+)
+if [ ! -f "$PRINTED" ]; then
+    fail "nothing printed"
+else
+    printed_line=$(sed -n 6p "$PRINTED")
+    if ! [[ "$printed_line" =~ ^PRINTED\ [0-9]{2}-[0-9]{2}-[0-9]{4}\ \ [0-9]{2}:[0-9]{2}:[0-9]{2}$'\r'$ ]]; then
+        fail "PRINTED line: '$printed_line'"
+    fi
+    got_report=$(sed '6s/^PRINTED.*\r$/PRINTED\r/' "$PRINTED")
+    if [ "$got_report" != "$expected_report" ]; then
+        fail "printed report differs"
+        diff <(echo "$expected_report" | cat -A) <(echo "$got_report" | cat -A) | sed 's/^/    | /'
+    fi
+fi
+expect_screen "Open a file" "File menu after Print"
+keys M
+quit_korvane
+
+# ---- Second run: Open through the picker; the shell cannot be started ----
+start_korvane /nonexistent/shell
+expect_at 3 2 "FILE: NONE"
+keys F
+expect_screen "Open a file" "File menu"
+keys O
+expect_screen "SELECT A FILE OR DIRECTORY" "picker"
+expect_screen "[$DOSWORK\\RUN\\*.KVN]" "picker title"
+keys Enter                          # ".." is the first entry
+expect_screen "[$DOSWORK\\*.KVN]" "picker one level up"
+expect_screen "DESIGNS" "work folder listing"
+keys Down Enter                     # DESIGNS
+expect_screen "[$DOSWORK\\DESIGNS\\*.KVN]" "picker in DESIGNS"
+expect_screen "REF.KVN" "the created file"
+keys Down Enter
+expect_screen "FILE: $NAME" "opened"
+expect_screen "Open a file" "File menu after Open"
+sleep 0.3
+second_screen=$(main_rows)
+if [ "$first_screen" != "$second_screen" ]; then
+    fail "the opened design does not show the same screen"
+    diff <(echo "$first_screen") <(echo "$second_screen") | sed 's/^/    | /'
+fi
+
+keys D
+sleep 0.5
+expect_screen "Open a file" "File menu after a shell that cannot start"
+expect_at 6 30 "Z IN:   34.40 - J   16.31 OHMS"
+expect_at 3 2 "FILE: $NAME"
+keys M
+quit_korvane
+
+if [ -e "$SOURCE/run/KORVANE.PRN" ] || [ -e "$SOURCE/run/KORVANE.SAV" ]; then
+    fail "a file was written into the checkout's run folder"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all checks passed"
