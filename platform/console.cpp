@@ -23,7 +23,9 @@ struct Screen {
 Screen screen;
 bool initialised = false;
 
-int Index(int row, int column) { return (row - 1) * ScreenColumns + (column - 1); }
+int Index(int row, int column) {
+    return (row - 1) * ScreenColumns + (column - 1);
+}
 
 int CurrentAttribute() {
     return ((screen.Fore & 16) ? 0x80 : 0) | ((screen.Back & 7) << 4) | (screen.Fore & 15);
@@ -59,7 +61,9 @@ void NewLine() {
     }
 }
 
-int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+int Clamp(int value, int low, int high) {
+    return value < low ? low : value > high ? high : value;
+}
 
 void PrintCells(const std::string& text) {
     const uint8_t attribute = static_cast<uint8_t>(CurrentAttribute());
@@ -130,7 +134,9 @@ void PlaceCursor(int row, int column, bool visible) {
     screen.Visible = visible;
 }
 
-void ShowCursor(bool visible) { screen.Visible = visible; }
+void ShowCursor(bool visible) {
+    screen.Visible = visible;
+}
 
 void PrintText(const std::string& text, bool endLine) {
     EnsureInitialised();
@@ -143,10 +149,11 @@ void PrintText(const std::string& text, bool endLine) {
     MaybePresent();
 }
 
-void PrintNumber(float value, bool endLine) { PrintText(PrintedNumber(value), endLine); }
+void PrintNumber(float value, bool endLine) {
+    PrintText(PrintedNumber(value), endLine);
+}
 
-void PrintUsing(const std::string& picture, const std::vector<PictureValue>& values,
-                bool endLine) {
+void PrintUsing(const std::string& picture, const std::vector<PictureValue>& values, bool endLine) {
     PrintText(FormatPicture(picture, values), endLine);
 }
 
@@ -181,12 +188,24 @@ std::string ScreenRowText(int row) {
     return std::string(reinterpret_cast<const char*>(screen.Chars + Index(row, 1)), ScreenColumns);
 }
 
-int CursorRow() { return screen.Row; }
-int CursorColumn() { return screen.Column > ScreenColumns ? ScreenColumns : screen.Column; }
-bool CursorVisible() { return screen.Visible; }
-int CurrentFore() { return screen.Fore; }
-int CurrentBack() { return screen.Back; }
-int BorderColour() { return screen.Border; }
+int CursorRow() {
+    return screen.Row;
+}
+int CursorColumn() {
+    return screen.Column > ScreenColumns ? ScreenColumns : screen.Column;
+}
+bool CursorVisible() {
+    return screen.Visible;
+}
+int CurrentFore() {
+    return screen.Fore;
+}
+int CurrentBack() {
+    return screen.Back;
+}
+int BorderColour() {
+    return screen.Border;
+}
 
 void CaptureTextFrame(TextFrame& frame) {
     EnsureInitialised();

@@ -29,9 +29,12 @@ bool DeliverError(int errorNumber) {
         action = handler(errorNumber);
     }
     switch (action) {
-        case ErrorAction::Continue: return false;
-        case ErrorAction::Retry: return true;
-        case ErrorAction::Terminate: break;
+        case ErrorAction::Continue:
+            return false;
+        case ErrorAction::Retry:
+            return true;
+        case ErrorAction::Terminate:
+            break;
     }
     if (handler == nullptr) {
         SetFarewellMessage("KORVANE: run-time error " + std::to_string(errorNumber));

@@ -19,7 +19,7 @@ void InstallErrorHandler(ErrorHandler handler);
 bool DeliverError(int errorNumber);
 
 // Error numbers.
-constexpr int ErrDeviceTimeout = 24;   // printer not ready
+constexpr int ErrDeviceTimeout = 24;  // printer not ready
 constexpr int ErrDeviceFault = 25;
 constexpr int ErrOutOfPaper = 27;
 constexpr int ErrFileNotFound = 53;

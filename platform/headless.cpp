@@ -42,17 +42,26 @@ std::string CurrentWorkingDirectory() {
 
 void HeadlessScriptRanOut() {
     if (runDepth == 0)
-        throw std::logic_error("the program waits for a key but the key script is empty "
-                               "(call it inside HeadlessRun)");
+        throw std::logic_error(
+            "the program waits for a key but the key script is empty "
+            "(call it inside HeadlessRun)");
     throw ScriptEnded{};
 }
 
-bool HeadlessRunActive() { return runDepth > 0; }
+bool HeadlessRunActive() {
+    return runDepth > 0;
+}
 
-void HeadlessEndRun(int status) { throw ProgramEnded{status}; }
+void HeadlessEndRun(int status) {
+    throw ProgramEnded{status};
+}
 
-const std::string& HeadlessDateOverride() { return dateOverride; }
-const std::string& HeadlessTimeOverride() { return timeOverride; }
+const std::string& HeadlessDateOverride() {
+    return dateOverride;
+}
+const std::string& HeadlessTimeOverride() {
+    return timeOverride;
+}
 
 void HeadlessSetClock(const std::string& date, const std::string& time) {
     dateOverride = date;
@@ -63,8 +72,8 @@ void HeadlessStart() {
     if (!folder.empty()) HeadlessStop();
     previousDirectory = CurrentWorkingDirectory();
     const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                          "/korvane-headless-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/korvane-headless-XXXXXX";
     std::string made = pattern;
     if (mkdtemp(made.data()) == nullptr)
         throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
@@ -97,7 +106,9 @@ void HeadlessStop() {
     folder.clear();
 }
 
-std::string HeadlessFolder() { return folder; }
+std::string HeadlessFolder() {
+    return folder;
+}
 
 int HeadlessRun(const std::function<void()>& body) {
     struct Depth {
@@ -114,7 +125,9 @@ int HeadlessRun(const std::function<void()>& body) {
     return 0;
 }
 
-std::string HeadlessPrinterBytes() { return PrinterCapture(); }
+std::string HeadlessPrinterBytes() {
+    return PrinterCapture();
+}
 
 std::string HeadlessRow(int row) {
     std::string text = ScreenRowText(row);

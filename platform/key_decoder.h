@@ -12,8 +12,8 @@
 constexpr int KeyQuietGapMilliseconds = 30;
 
 struct KeyDecoder {
-    std::string Pending;    // bytes of an unfinished escape sequence or UTF-8 character
-    bool AfterCr = false;   // the last byte was CR: a LF right after it is the same Enter
+    std::string Pending;   // bytes of an unfinished escape sequence or UTF-8 character
+    bool AfterCr = false;  // the last byte was CR: a LF right after it is the same Enter
 };
 
 // Decodes bytes (any number of keys, or part of one) and appends the keys found.

@@ -68,7 +68,9 @@ std::string Pop() {
     return key;
 }
 
-std::string Extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+std::string Extended(int scan) {
+    return std::string(1, '\0') + static_cast<char>(scan);
+}
 
 // The key a braced name in a script stands for.
 std::string NamedKey(const std::string& name) {
@@ -83,8 +85,8 @@ std::string NamedKey(const std::string& name) {
         {"INS", -KeyIns},   {"DEL", -KeyDel},   {"{", '{'},
     };
     for (const Named& n : table) {
-        if (name == n.Name) return n.Code > 0 ? std::string(1, static_cast<char>(n.Code))
-                                              : Extended(-n.Code);
+        if (name == n.Name)
+            return n.Code > 0 ? std::string(1, static_cast<char>(n.Code)) : Extended(-n.Code);
     }
     if (name.size() >= 2 && name[0] == 'F') {
         int f = 0;
@@ -181,4 +183,6 @@ void HeadlessKeys(const std::string& script) {
     }
 }
 
-int HeadlessKeysLeft() { return static_cast<int>(keys.size()); }
+int HeadlessKeysLeft() {
+    return static_cast<int>(keys.size());
+}

@@ -60,6 +60,12 @@ void Tone(int hertz, int ticks) {
     lastToneEndMs = NowMs();
 }
 
-const std::vector<HeardSound>& HeadlessSounds() { return heard; }
-int HeadlessBeepCount() { return beeps; }
-void HeadlessClearSounds() { ResetSounds(); }
+const std::vector<HeardSound>& HeadlessSounds() {
+    return heard;
+}
+int HeadlessBeepCount() {
+    return beeps;
+}
+void HeadlessClearSounds() {
+    ResetSounds();
+}

@@ -52,7 +52,8 @@ int RunShell() {
     if (pipe2(report, O_CLOEXEC) != 0) return errno;
 
     // Keys such as Ctrl-C belong to the shell now, not to this program.
-    struct sigaction ignore{}, oldInt{}, oldQuit{}, oldTstp{};
+    struct sigaction ignore {
+    }, oldInt{}, oldQuit{}, oldTstp{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &oldInt);
@@ -61,7 +62,7 @@ int RunShell() {
 
     pid_t child = fork();
     if (child == 0) {
-        const int defaults[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE,
+        const int defaults[] = {SIGINT,  SIGQUIT, SIGTSTP,  SIGTTIN, SIGTTOU, SIGPIPE,
                                 SIGTERM, SIGHUP,  SIGWINCH, SIGCONT, SIGALRM};
         for (int sig : defaults) signal(sig, SIG_DFL);
         sigset_t none;
@@ -95,7 +96,7 @@ int RunShell() {
 
     // A shell with job control may leave another process group in front.
     if (isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) != getpgrp()) {
-        struct sigaction oldTtou{};
+        struct sigaction oldTtou {};
         sigaction(SIGTTOU, &ignore, &oldTtou);
         tcsetpgrp(STDIN_FILENO, getpgrp());
         sigaction(SIGTTOU, &oldTtou, nullptr);
@@ -141,10 +142,16 @@ int RunCommandInterpreter() {
     }
 }
 
-int HeadlessCommandInterpreterRuns() { return interpreterRuns; }
-void ResetCommandInterpreterRuns() { interpreterRuns = 0; }
+int HeadlessCommandInterpreterRuns() {
+    return interpreterRuns;
+}
+void ResetCommandInterpreterRuns() {
+    interpreterRuns = 0;
+}
 
-bool StartTerminal() { return TerminalStart(); }
+bool StartTerminal() {
+    return TerminalStart();
+}
 
 void InstallRescueHook(RescueHook hook) {
     rescueHook = hook;
@@ -160,7 +167,9 @@ std::string RunRescue() {
     return rescueText;
 }
 
-void SetFarewellMessage(const std::string& text) { farewell = text; }
+void SetFarewellMessage(const std::string& text) {
+    farewell = text;
+}
 
 void ProgramEnd(int status) {
     if (!ending) {

@@ -26,18 +26,18 @@
 namespace {
 
 const Rgb PcPalette[16] = {
-    {0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-    {170, 0, 0},    {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-    {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
 
 // Code page 437 in plain ASCII for terminals without UTF-8: lines and corners
 // as - = | +, shades and blocks as . : #, letters without their accents.
 const char AsciiHigh[] =
-    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--?" "?!<>"  // 128..175
-    ".:#|++++++|+++++++++-++++++++=+++++++++++++#####"  // 176..223
-    "aBGpSsutFTOd8fen=+><()/~o..vn2# ";                 // 224..255
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--?"
+    "?!<>"                                                   // 128..175
+    ".:#|++++++|+++++++++-++++++++=+++++++++++++#####"       // 176..223
+    "aBGpSsutFTOd8fen=+><()/~o..vn2# ";                      // 224..255
 const char AsciiLow[] = " oo****.#o#oo***><|!PS_|^v><L-^v";  // 0..31
 static_assert(sizeof AsciiHigh == 129 && sizeof AsciiLow == 33);
 
@@ -61,7 +61,9 @@ void AppendUtf8(std::string& out, unsigned cp) {
     }
 }
 
-void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+void AppendNumber(std::string& out, int n) {
+    out += std::to_string(n);
+}
 
 void AppendMove(std::string& out, int row, int column) {
     out += "\x1b[";
@@ -79,7 +81,9 @@ int Distance(const Rgb& a, int r, int g, int b) {
 
 }  // namespace
 
-Rgb PcColour(int colour) { return PcPalette[colour & 15]; }
+Rgb PcColour(int colour) {
+    return PcPalette[colour & 15];
+}
 
 int AnsiColourIndex(int pcColour) {
     int c = pcColour & 15;
@@ -192,8 +196,8 @@ std::string RenderTextFrame(const TextFrame* shown, const TextFrame& next, Colou
         }
     }
     bool visibility = full || shown->CursorVisible != next.CursorVisible;
-    bool moved = full || shown->CursorRow != next.CursorRow ||
-                 shown->CursorColumn != next.CursorColumn;
+    bool moved =
+        full || shown->CursorRow != next.CursorRow || shown->CursorColumn != next.CursorColumn;
     if (next.CursorVisible) {
         if (wrote || moved || visibility) AppendMove(out, next.CursorRow, next.CursorColumn);
         if (visibility) out += "\x1b[?25h";
@@ -204,7 +208,8 @@ std::string RenderTextFrame(const TextFrame* shown, const TextFrame& next, Colou
 }
 
 std::string TooSmallNotice(int termColumns) {
-    std::string text = "KORVANE needs a terminal of at least 80 x 25 characters - please enlarge it";
+    std::string text =
+        "KORVANE needs a terminal of at least 80 x 25 characters - please enlarge it";
     if (termColumns < 1) return "";
     if (static_cast<int>(text.size()) > termColumns) text.resize(termColumns);
     return text;
@@ -277,7 +282,9 @@ void WriteBytes(const char* bytes, size_t count) {
     }
 }
 
-void WriteAll(const std::string& bytes) { WriteBytes(bytes.data(), bytes.size()); }
+void WriteAll(const std::string& bytes) {
+    WriteBytes(bytes.data(), bytes.size());
+}
 
 void Wake() {
     int saved = errno;
@@ -357,7 +364,7 @@ void OnStop(int) {
     int saved = errno;
     bool wasRaw = rawNow;
     GiveTerminalNow();
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(SIGTSTP, &dfl, nullptr);
@@ -379,14 +386,16 @@ void OnContinue(int) {
 }
 
 void Install(int sig, void (*handler)(int), int flags) {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = flags;
     sigaction(sig, &sa, nullptr);
 }
 
-void InstallStop() { Install(SIGTSTP, OnStop, SA_RESTART); }
+void InstallStop() {
+    Install(SIGTSTP, OnStop, SA_RESTART);
+}
 
 void InstallSignals() {
     stack_t ss{};
@@ -429,7 +438,9 @@ ColourMode ChosenColourMode() {
     return ColourModeFor(std::getenv("COLORTERM"), std::getenv("TERM"));
 }
 
-void RestoreAtExit() { TerminalRestore(); }
+void RestoreAtExit() {
+    TerminalRestore();
+}
 
 // Resize and resume: what a frame needs to be right.
 void ServiceScreenSignals() {
@@ -473,7 +484,9 @@ bool TerminalStart() {
     return true;
 }
 
-bool TerminalActive() { return active; }
+bool TerminalActive() {
+    return active;
+}
 
 void TerminalPresent() {
     if (!active || suspended) return;
@@ -572,8 +585,12 @@ void TerminalRestore() {
     suspended = false;
 }
 
-int TerminalInputFd() { return InFd; }
-int TerminalWakeFd() { return wakePipe[0]; }
+int TerminalInputFd() {
+    return InFd;
+}
+int TerminalWakeFd() {
+    return wakePipe[0];
+}
 
 void TerminalServiceSignals() {
     if (!active) return;

@@ -22,9 +22,10 @@ constexpr int ListFirst = 8, ListLast = 20;
 
 std::string KeyName(const std::string& key) {
     static const char* const extended[] = {
-        /*59*/ "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", nullptr, nullptr,
-        /*71*/ "HOME", "UP", "PGUP", nullptr, "LEFT", nullptr, "RIGHT", nullptr, "END", "DOWN",
-        "PGDN", "INS", "DEL"};
+        /*59*/ "F1",   "F2",  "F3",   "F4",    "F5",    "F6",    "F7",
+        "F8",          "F9",  "F10",  nullptr, nullptr,
+        /*71*/ "HOME", "UP",  "PGUP", nullptr, "LEFT",  nullptr, "RIGHT",
+        nullptr,       "END", "DOWN", "PGDN",  "INS",   "DEL"};
     if (key.size() == 2 && key[0] == '\0') {
         int scan = static_cast<unsigned char>(key[1]);
         if (scan >= 59 && scan <= 83 && extended[scan - 59] != nullptr) return extended[scan - 59];
@@ -32,12 +33,18 @@ std::string KeyName(const std::string& key) {
     }
     int code = static_cast<unsigned char>(key[0]);
     switch (code) {
-        case 8: return "BS";
-        case 9: return "TAB";
-        case 13: return "ENTER";
-        case 27: return "ESC";
-        case 32: return "SPACE";
-        default: break;
+        case 8:
+            return "BS";
+        case 9:
+            return "TAB";
+        case 13:
+            return "ENTER";
+        case 27:
+            return "ESC";
+        case 32:
+            return "SPACE";
+        default:
+            break;
     }
     if (code < 32) return std::string("CTRL-") + static_cast<char>('A' + code - 1);
     if (code < 127) return std::string(1, static_cast<char>(code));
@@ -60,8 +67,7 @@ void DrawBox() {
     Line(Bottom, static_cast<char>(200), static_cast<char>(205), static_cast<char>(188));
     PutText(" TERMINAL DEMO ", Top, Left + 3, TitleAttribute);
     PutText("Press keys to see their names.", Top + 2, Left + 3, BoxAttribute);
-    PutText("q quits, b beeps, t tones, s shell, w works 5 s.", Top + 3, Left + 3,
-            BoxAttribute);
+    PutText("q quits, b beeps, t tones, s shell, w works 5 s.", Top + 3, Left + 3, BoxAttribute);
     std::string shades = {static_cast<char>(176), static_cast<char>(177), static_cast<char>(178),
                           static_cast<char>(219)};
     PutText(shades, Top + 4, Left + 3, 0x1c);

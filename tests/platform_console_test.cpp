@@ -1,10 +1,9 @@
-#include "platform/console.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
@@ -13,7 +12,7 @@
 namespace {
 
 class Console : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { HeadlessStart(); }
     void TearDown() override { HeadlessStop(); }
 };
@@ -51,9 +50,9 @@ TEST_F(Console, ColoursMakeTheAttribute) {
         int Fore, Back, Attribute;
     };
     const Row rows[] = {
-        {7, 0, 0x07},  {14, 1, 0x1e}, {0, 7, 0x70},
-        {20, 7, 0xf4},  // 16 + 4: blinking red on light grey
-        {15, 9, 0x1f},  // a background above 7 loses its high bit
+        {7, 0, 0x07},  {14, 1, 0x1e},
+        {0, 7, 0x70},  {20, 7, 0xf4},  // 16 + 4: blinking red on light grey
+        {15, 9, 0x1f},                 // a background above 7 loses its high bit
     };
     for (const Row& r : rows) {
         SetColours(r.Fore, r.Back);
@@ -166,8 +165,8 @@ TEST_F(Console, PrintedNumbersAndPictures) {
         {"", {-3.5f}, "-3.5 "},
         {"", {0.0f}, " 0 "},
         {"##.###", {1.5}, " 1.500"},
-        {"##.##", {-1.5}, "-1.50"},          // the minus sign takes a digit position
-        {"#.##", {123.4}, "%123.40"},        // too wide: "%" and the number in full
+        {"##.##", {-1.5}, "-1.50"},    // the minus sign takes a digit position
+        {"#.##", {123.4}, "%123.40"},  // too wide: "%" and the number in full
         {".###", {0.25}, ".250"},
         {"&", {"TEXT"}, "TEXT"},
         {"GAIN: ####.## dBi", {7.25}, "GAIN:    7.25 dBi"},
@@ -181,8 +180,7 @@ TEST_F(Console, PrintedNumbersAndPictures) {
         } else {
             PrintUsing(r.Picture, r.Values);
         }
-        EXPECT_EQ(Cells(row, 1, static_cast<int>(r.Shown.size()) + 1), r.Shown + " ")
-            << r.Picture;
+        EXPECT_EQ(Cells(row, 1, static_cast<int>(r.Shown.size()) + 1), r.Shown + " ") << r.Picture;
         EXPECT_EQ(CursorColumn(), static_cast<int>(r.Shown.size()) + 1) << r.Picture;
         ++row;
     }
@@ -316,7 +314,8 @@ TEST_F(Console, DateAndTimeTexts) {
     EXPECT_TRUE(std::regex_match(DateText(), std::regex("(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-"
                                                         "[0-9]{4}")))
         << DateText();
-    EXPECT_TRUE(std::regex_match(TimeText(), std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]")))
+    EXPECT_TRUE(
+        std::regex_match(TimeText(), std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]")))
         << TimeText();
     HeadlessSetClock("07-04-1994", "12:34:56");
     EXPECT_EQ(DateText(), "07-04-1994");

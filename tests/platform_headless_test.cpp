@@ -1,5 +1,3 @@
-#include "platform/headless.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,13 +10,18 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/headless.h"
 #include "platform/printer.h"
 #include "platform/system.h"
 
 namespace {
 
-std::string Ext(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
-std::string Ch(int code) { return std::string(1, static_cast<char>(code)); }
+std::string Ext(int scan) {
+    return std::string(1, '\0') + static_cast<char>(scan);
+}
+std::string Ch(int code) {
+    return std::string(1, static_cast<char>(code));
+}
 
 std::string Cwd() {
     char path[PATH_MAX];
@@ -26,7 +29,7 @@ std::string Cwd() {
 }
 
 class Headless : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { HeadlessStart(); }
     void TearDown() override { HeadlessStop(); }
 };
@@ -42,15 +45,15 @@ std::vector<std::string> ReadAll() {
 }
 
 TEST_F(Headless, ScriptNamesStandForKeys) {
-    HeadlessKeys("aZ {ENTER}{ESC}{BS}{TAB}{UP}{DOWN}{LEFT}{RIGHT}{HOME}{END}{PGUP}{PGDN}"
-                 "{INS}{DEL}{F1}{F10}{CTRL-C}{{}}");
+    HeadlessKeys(
+        "aZ {ENTER}{ESC}{BS}{TAB}{UP}{DOWN}{LEFT}{RIGHT}{HOME}{END}{PGUP}{PGDN}"
+        "{INS}{DEL}{F1}{F10}{CTRL-C}{{}}");
     EXPECT_EQ(HeadlessKeysLeft(), 22);
     std::vector<std::string> expected = {
-        Ch('a'),        Ch('Z'),         Ch(' '),        Ch(13),         Ch(27),
-        Ch(8),          Ch(9),           Ext(KeyUp),     Ext(KeyDown),   Ext(KeyLeft),
-        Ext(KeyRight),  Ext(KeyHome),    Ext(KeyEnd),    Ext(KeyPgUp),   Ext(KeyPgDn),
-        Ext(KeyIns),    Ext(KeyDel),     Ext(KeyF1),     Ext(KeyF10),    Ch(3),
-        Ch('{'),        Ch('}'),
+        Ch('a'),     Ch('Z'),      Ch(' '),      Ch(13),       Ch(27),        Ch(8),
+        Ch(9),       Ext(KeyUp),   Ext(KeyDown), Ext(KeyLeft), Ext(KeyRight), Ext(KeyHome),
+        Ext(KeyEnd), Ext(KeyPgUp), Ext(KeyPgDn), Ext(KeyIns),  Ext(KeyDel),   Ext(KeyF1),
+        Ext(KeyF10), Ch(3),        Ch('{'),      Ch('}'),
     };
     EXPECT_EQ(ReadAll(), expected);
     EXPECT_EQ(HeadlessKeysLeft(), 0);

@@ -1,16 +1,19 @@
-#include "platform/key_decoder.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/key_decoder.h"
 
 namespace {
 
-std::string Ext(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
-std::string Ch(int code) { return std::string(1, static_cast<char>(code)); }
+std::string Ext(int scan) {
+    return std::string(1, '\0') + static_cast<char>(scan);
+}
+std::string Ch(int code) {
+    return std::string(1, static_cast<char>(code));
+}
 
 // All keys of one chunk, with a quiet gap after it.
 std::vector<std::string> Decode(const std::string& bytes) {
@@ -27,7 +30,9 @@ struct Case {
     std::vector<std::string> Keys;
 };
 
-std::string E(const std::string& rest) { return "\x1b" + rest; }
+std::string E(const std::string& rest) {
+    return "\x1b" + rest;
+}
 
 class KeyDecoderTable : public ::testing::TestWithParam<Case> {};
 
@@ -93,7 +98,8 @@ const Case Cases[] = {
     {"keypad_digit", E("Oq"), {Ch('1')}},
     // Several keys in one chunk.
     {"letters", "ab1", {Ch('a'), Ch('b'), Ch('1')}},
-    {"mixed_chunk", E("[A") + "x" + E("[3~") + "\r" + E("OH"),
+    {"mixed_chunk",
+     E("[A") + "x" + E("[3~") + "\r" + E("OH"),
      {Ext(KeyUp), Ch('x'), Ext(KeyDel), Ch(13), Ext(KeyHome)}},
     {"esc_then_letter", "\x1bq", {Ch(27), Ch('q')}},
     {"two_escs", "\x1b\x1b", {Ch(27), Ch(27)}},
@@ -111,9 +117,18 @@ const Case Cases[] = {
     // UTF-8 typed characters become code page 437 where it has them.
     {"utf8_e_acute", "\xc3\xa9", {Ch(130)}},
     {"utf8_pound", "\xc2\xa3", {Ch(156)}},
-    {"utf8_without_cp437", "\xe2\x82\xac" "a", {Ch('a')}},
-    {"broken_utf8", "\xc3" "a", {Ch('a')}},
-    {"stray_continuation", "\x80" "a", {Ch('a')}},
+    {"utf8_without_cp437",
+     "\xe2\x82\xac"
+     "a",
+     {Ch('a')}},
+    {"broken_utf8",
+     "\xc3"
+     "a",
+     {Ch('a')}},
+    {"stray_continuation",
+     "\x80"
+     "a",
+     {Ch('a')}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Encodings, KeyDecoderTable, ::testing::ValuesIn(Cases),

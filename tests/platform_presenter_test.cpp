@@ -17,7 +17,9 @@ TextFrame BlankFrame() {
     return f;
 }
 
-int At(int row, int column) { return (row - 1) * ScreenColumns + (column - 1); }
+int At(int row, int column) {
+    return (row - 1) * ScreenColumns + (column - 1);
+}
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -93,15 +95,17 @@ TEST(Presenter, FullFrameClearsAndPaintsEveryCell) {
     TextFrame busy = BlankFrame();
     for (int row = 1; row <= ScreenRows; ++row) {
         for (int column = 1; column <= ScreenColumns; ++column) {
-            busy.Chars[At(row, column)] = static_cast<uint8_t>(row == 1 || row == 25 ? 205 : 'A' + column % 26);
+            busy.Chars[At(row, column)] =
+                static_cast<uint8_t>(row == 1 || row == 25 ? 205 : 'A' + column % 26);
             busy.Attrs[At(row, column)] = static_cast<uint8_t>(row % 3 == 0 ? 0x1e : 0x70);
         }
     }
     std::string ansi = RenderTextFrame(nullptr, busy, ColourMode::Ansi16, true);
     std::string truecolour = RenderTextFrame(nullptr, busy, ColourMode::TrueColour, true);
-    std::printf("full 80x25 frame with lines and colours: %zu bytes (16 colours), %zu bytes "
-                "(true colour)\n",
-                ansi.size(), truecolour.size());
+    std::printf(
+        "full 80x25 frame with lines and colours: %zu bytes (16 colours), %zu bytes "
+        "(true colour)\n",
+        ansi.size(), truecolour.size());
     EXPECT_EQ(Count(ansi, "\xe2\x95\x90"), 2u * ScreenColumns);  // the double lines as UTF-8
 }
 
@@ -149,10 +153,8 @@ TEST(Presenter, AttributeSequences) {
     EXPECT_EQ(AttributeSgr(0x9c, ColourMode::Ansi16), "\x1b[0;5;91;44m");
     EXPECT_EQ(AttributeSgr(0x76, ColourMode::Ansi16), "\x1b[0;33;47m");
     EXPECT_EQ(AttributeSgr(0x1c, ColourMode::Cube256), "\x1b[0;38;5;203;48;5;19m");
-    EXPECT_EQ(AttributeSgr(0x76, ColourMode::TrueColour),
-              "\x1b[0;38;2;170;85;0;48;2;170;170;170m");
-    EXPECT_EQ(AttributeSgr(0x8f, ColourMode::TrueColour),
-              "\x1b[0;5;38;2;255;255;255;48;2;0;0;0m");
+    EXPECT_EQ(AttributeSgr(0x76, ColourMode::TrueColour), "\x1b[0;38;2;170;85;0;48;2;170;170;170m");
+    EXPECT_EQ(AttributeSgr(0x8f, ColourMode::TrueColour), "\x1b[0;5;38;2;255;255;255;48;2;0;0;0m");
 }
 
 TEST(Presenter, ColourModeFromTheEnvironment) {
@@ -172,12 +174,11 @@ TEST(Presenter, CodePage437AsUtf8AndAsAscii) {
         char Ascii;
     };
     const Row rows[] = {
-        {0, " ", ' '},           {'A', "A", 'A'},         {218, "\u250c", '+'},
-        {196, "\u2500", '-'},    {179, "\u2502", '|'},    {201, "\u2554", '+'},
-        {205, "\u2550", '='},    {186, "\u2551", '|'},    {188, "\u255d", '+'},
-        {219, "\u2588", '#'},    {176, "\u2591", '.'},    {178, "\u2593", '#'},
-        {130, "\u00e9", 'e'},    {248, "\u00b0", 'o'},    {24, "\u2191", '^'},
-        {254, "\u25a0", '#'},    {255, "\u00a0", ' '},
+        {0, " ", ' '},        {'A', "A", 'A'},      {218, "\u250c", '+'}, {196, "\u2500", '-'},
+        {179, "\u2502", '|'}, {201, "\u2554", '+'}, {205, "\u2550", '='}, {186, "\u2551", '|'},
+        {188, "\u255d", '+'}, {219, "\u2588", '#'}, {176, "\u2591", '.'}, {178, "\u2593", '#'},
+        {130, "\u00e9", 'e'}, {248, "\u00b0", 'o'}, {24, "\u2191", '^'},  {254, "\u25a0", '#'},
+        {255, "\u00a0", ' '},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(CellText(r.Code, true), r.Utf8) << int(r.Code);
