@@ -335,6 +335,20 @@ void InsertFirstElement(EditorRun& run) {
     PutText("REF", 9, 1, MainAttribute());
 }
 
+// A text field for a text of the design. A text longer than the field (from a
+// file written elsewhere) is offered cut to the field's width and kept whole
+// unless something else is typed, so passing over the field loses nothing.
+std::string EditText(const std::string& prompt, const std::string& text, int row, int column,
+                     int width, int& key) {
+    if (static_cast<int>(text.size()) <= width) {
+        return TextField(prompt, text, row, column, width, State.MainFore, State.MainBack, key);
+    }
+    const std::string shown = text.substr(0, width);
+    std::string result =
+        TextField(prompt, shown, row, column, width, State.MainFore, State.MainBack, key);
+    return result == shown ? text : result;
+}
+
 // Opens the field at the current position, stores its value and returns its
 // exit key.
 int EditField(EditorRun& run) {
@@ -342,15 +356,15 @@ int EditField(EditorRun& run) {
     int back = State.MainBack;
     int key = 0;
     if (run.line == 0 && run.column == 0) {
-        State.Title = TextField("TITLE: ", State.Title, 2, 2, 40, fore, back, key);
+        State.Title = EditText("TITLE: ", State.Title, 2, 2, 40, key);
         return key;
     }
     if (run.line == 0) {
-        State.Source = TextField("SOURCE: ", State.Source, 2, 52, 20, fore, back, key);
+        State.Source = EditText("SOURCE: ", State.Source, 2, 52, 20, key);
         return key;
     }
     if (run.line == 1) {
-        State.Comments = TextField("COMMENTS: ", State.Comments, 4, 2, 60, fore, back, key);
+        State.Comments = EditText("COMMENTS: ", State.Comments, 4, 2, 60, key);
         return key;
     }
     float result = 0;

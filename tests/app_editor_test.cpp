@@ -299,6 +299,20 @@ TEST_F(EditorTest, TextFieldsTakeTypedText) {
     EXPECT_EQ(CursorColumn(), FrequencyCell.Column);
 }
 
+TEST_F(EditorTest, LongTextFromFileKeptWhenPassedOver) {
+    const std::string title(45, 'T');
+    const std::string comments = std::string(70, 'C');
+    State.Title = title;
+    State.Comments = comments;
+    EXPECT_EQ(RunEditor("{ENTER}{ENTER}{ENTER}"), -1);
+    EXPECT_EQ(State.Title, title);
+    EXPECT_EQ(State.Comments, comments);
+    EXPECT_EQ(CursorRow(), FrequencyCell.Row);
+    // Typing replaces it.
+    EXPECT_EQ(RunEditor("Short{ENTER}"), -1);
+    EXPECT_EQ(State.Title, "Short");
+}
+
 TEST_F(EditorTest, HintOnStatusLine) {
     EXPECT_EQ(RunEditor(""), -1);
     const std::string hint = " USE THE ARROW KEYS TO MOVE , THE HOME KEY GIVES MORE HELP ";
