@@ -205,7 +205,7 @@ bool CellPixels(int termRows, int termColumns, int& cellW, int& cellH) {
     return cellW > 0 && cellH > 0;
 }
 
-std::string RenderSixel(const Picture& p, int termRows, int termColumns, ColourMode colours) {
+std::string RenderSixel(const Picture& p, int termRows, int termColumns) {
     std::string out;
     int cellW = 8, cellH = 16;
     CellPixels(termRows, termColumns, cellW, cellH);
@@ -220,18 +220,29 @@ std::string RenderSixel(const Picture& p, int termRows, int termColumns, ColourM
     outW = std::max(outW, 1);
     outH = std::max(outH, 1);
 
-    // The cells the picture does not cover are painted in the background.
+    // The picture stands in the middle of the top rows; the cells around it
+    // are blank in the terminal's own colours, like the frame of a monitor.
     int coveredCols = std::min(termColumns, (outW + cellW - 1) / cellW);
     int coveredRows = std::min(termRows, (outH + cellH - 1) / cellH);
-    out += "\x1b[0;" + ForeSgr(15, colours) + ";" + BackSgr(p.Background, colours) + "m";
-    for (int r = 1; r <= termRows; ++r) {
-        int from = r <= coveredRows ? coveredCols + 1 : 1;
-        if (from > termColumns) continue;
-        MoveTo(out, r, from);
-        out.append(termColumns - from + 1, ' ');
-    }
+    int left = (termColumns - coveredCols) / 2;
     out += "\x1b[0m";
-    MoveTo(out, 1, 1);
+    for (int r = 1; r <= termRows; ++r) {
+        if (r <= coveredRows) {
+            if (left > 0) {
+                MoveTo(out, r, 1);
+                out.append(left, ' ');
+            }
+            int from = left + coveredCols + 1;
+            if (from <= termColumns) {
+                MoveTo(out, r, from);
+                out.append(termColumns - from + 1, ' ');
+            }
+        } else {
+            MoveTo(out, r, 1);
+            out.append(termColumns, ' ');
+        }
+    }
+    MoveTo(out, 1, left + 1);
 
     std::vector<int> xs = BlockEdges(p.Width, outW), ys = BlockEdges(p.Height, outH);
     // The scaled picture, each output pixel the strongest colour of its block.
@@ -462,7 +473,7 @@ std::string RenderGraphics(GraphicsStyle style, int termRows, int termColumns, b
     if (termRows < 1 || termColumns < 1) return "";
     Picture p = TakePicture();
     if (style == GraphicsStyle::Sixel && p.Width > 0) {
-        return RenderSixel(p, termRows, termColumns, colours);
+        return RenderSixel(p, termRows, termColumns);
     }
     return RenderCells(p, termRows, termColumns, utf8, colours);
 }

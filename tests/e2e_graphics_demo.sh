@@ -81,10 +81,32 @@ screen_text | sed -n 4p | grep -q "^  PRESS A KEY TO END *$" || fail "row 4 is w
 "${TM[@]}" send-keys -t main x
 wait_for "DEMO-EXIT=0" || fail "the demo did not end with status 0"
 
-# 5. Sixel in xterm's VT340 emulation on a virtual X display, when available.
+# 5. Sixel in xterm's VT340 emulation on a virtual X display, when the tools
+# are installed (they are not installed by this script). The demo is not told
+# the style: it has to find sixel by asking the terminal.
+count_colours() {
+    # Prints the pixels of the screenshot $1 that are yellow, red and PC blue.
+    python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+f = struct.unpack(">25I", data[0:100])
+header, width, height, bpp, bpl, ncolours = f[0], f[4], f[5], f[11], f[12], f[19]
+px = data[header + ncolours * 12:]
+yellow = red = blue = 0
+for y in range(min(height, 400)):
+    for x in range(min(width, 600)):
+        o = y * bpl + x * (bpp // 8)
+        b, g, r = px[o], px[o + 1], px[o + 2]
+        if r > 200 and g > 200 and b < 140: yellow += 1
+        elif r > 200 and g < 140 and b < 140: red += 1
+        elif r < 40 and g < 40 and 150 < b < 190: blue += 1
+print(yellow, red, blue)
+PY
+}
 if command -v xterm >/dev/null && command -v Xvfb >/dev/null && command -v xwd >/dev/null &&
-    command -v python3 >/dev/null; then
-    DISPLAYNUM=$((90 + $$ % 100))
+    command -v xdotool >/dev/null && command -v python3 >/dev/null; then
+    DISPLAYNUM=$((100 + $$ % 400))
+    while [ -e "/tmp/.X11-unix/X$DISPLAYNUM" ]; do DISPLAYNUM=$((DISPLAYNUM + 1)); done
     Xvfb ":$DISPLAYNUM" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     XPIDS+=($!)
     export DISPLAY=":$DISPLAYNUM"
@@ -92,65 +114,34 @@ if command -v xterm >/dev/null && command -v Xvfb >/dev/null && command -v xwd >
         [ -e "/tmp/.X11-unix/X$DISPLAYNUM" ] && break
         sleep 0.1
     done
-    FIFO="$WORK/keys"
-    mkfifo "$FIFO"
-    # The demo reads its keys from the terminal; a helper types them with
-    # xterm's own input, so the keys arrive the way a user's would.
     xterm -ti vt340 -geometry 80x25+0+0 -fn fixed -bg black -fg white \
-        -xrm 'XTerm*decTerminalID: vt340' -xrm 'XTerm*numColorRegisters: 256' \
-        -e sh -c "KORVANE_GRAPHICS= '$DEMO'; echo \$? > '$WORK/xterm-exit'" &
+        -xrm 'XTerm*numColorRegisters: 256' \
+        -e sh -c "unset KORVANE_GRAPHICS; '$DEMO'; echo \$? > '$WORK/xterm-exit'" &
     XPIDS+=($!)
-    XTERM_PID=$!
     sleep 2
-    WID=$(python3 - <<'PY' 2>/dev/null
-import subprocess
-out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
-for line in out.splitlines():
-    if "xterm" in line.lower():
-        print(line.split()[0]); break
-PY
-)
-    send_key() {
-        if command -v xdotool >/dev/null; then
-            xdotool key x
-        else
-            return 1
-        fi
-    }
-    if send_key; then
-        sleep 2
-        xwd -root -silent >"$WORK/shot.xwd"
-        python3 - "$WORK/shot.xwd" <<'PY' || fail "the sixel screenshot does not show the plot"
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-header_size, = struct.unpack(">I", data[0:4])
-fields = struct.unpack(">25I", data[0:100])
-width, height, bpp, bpl, ncolors = fields[4], fields[5], fields[11], fields[12], fields[19]
-pixels = data[header_size + ncolors * 12:]
-def at(x, y):
-    o = y * bpl + x * (bpp // 8)
-    b, g, r = pixels[o], pixels[o + 1], pixels[o + 2]
-    return r, g, b
-# Yellow of the line and red of the circle must both be on the screen.
-yellow = red = 0
-for y in range(0, min(height, 500), 2):
-    for x in range(0, min(width, 700), 2):
-        r, g, b = at(x, y)
-        if r > 200 and g > 200 and b < 120: yellow += 1
-        if r > 200 and g < 120 and b < 120: red += 1
-print("yellow", yellow, "red", red)
-sys.exit(0 if yellow > 50 and red > 50 else 1)
-PY
-        xdotool key x
-        sleep 1
-        xdotool key x
-        sleep 1
-    else
-        echo "xdotool is not installed: sixel run skipped"
-    fi
-    kill "$XTERM_PID" >/dev/null 2>&1
+    # Without a window manager the keys go to the window under the pointer.
+    xdotool mousemove 100 100
+    xdotool key x
+    sleep 1.5
+    xwd -root -silent >"$WORK/graphics.xwd"
+    read -r yellow red blue < <(count_colours "$WORK/graphics.xwd")
+    echo "sixel screenshot: $yellow yellow, $red red, $blue blue pixels"
+    [ "$yellow" -ge 200 ] || fail "sixel: the line is missing ($yellow yellow pixels)"
+    [ "$red" -ge 200 ] || fail "sixel: the circle is missing ($red red pixels)"
+    [ "$blue" -ge 50000 ] || fail "sixel: the blue background is missing ($blue pixels)"
+    xdotool key x
+    sleep 1.5
+    xwd -root -silent >"$WORK/text.xwd"
+    read -r yellow red blue < <(count_colours "$WORK/text.xwd")
+    [ "$red" -eq 0 ] || fail "sixel: the picture stays on the text screen ($red red pixels)"
+    xdotool key x
+    for ((i = 0; i < 50; i++)); do
+        [ -s "$WORK/xterm-exit" ] && break
+        sleep 0.1
+    done
+    [ "$(cat "$WORK/xterm-exit" 2>/dev/null)" = "0" ] || fail "sixel: the demo did not end with 0"
 else
-    echo "xterm/Xvfb/xwd not installed: sixel run skipped"
+    echo "xterm, Xvfb, xwd or xdotool not installed: sixel run skipped"
 fi
 
 if [ "$failures" -ne 0 ]; then
