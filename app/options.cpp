@@ -33,17 +33,6 @@ void BeepTwice() {
     Beep();
 }
 
-// A KORVANE.OPT that exists but cannot be opened for reading (a folder of that
-// name, a file without read permission) would end the program in the error
-// handler; such a file is treated as damaged instead.
-bool ExistsButUnreadable(const std::string& dosName) {
-    const std::string path = ResolveDosName(dosName);
-    if (path.empty()) return false;
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) return false;
-    return !S_ISREG(info.st_mode) || access(path.c_str(), R_OK) != 0;
-}
-
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -75,8 +64,27 @@ std::string PrinterLetter() {
     return State.IbmPrinter ? "I" : "E";
 }
 
+// The options file cannot take the place of a folder of that name, nor be
+// created in a folder that refuses new files; the platform would treat either
+// as an unexpected error and end the program.
+bool CannotBeWritten(const std::string& dosName) {
+    const std::string path = ResolveDosName(dosName);
+    if (path.empty()) return false;
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return true;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0;
+}
+
 void WriteOptions() {
     const std::string name = HomeFile(OptionsFileName);
+    if (CannotBeWritten(name)) {
+        // The main display redraws row 25 at once, so the message waits for a key.
+        ShowStatus(" KORVANE.OPT CANNOT BE WRITTEN - OPTIONS NOT SAVED ");
+        BeepTwice();
+        WaitKey();
+        return;
+    }
     State.ErrorFlag = False;
     FileOpenOutput(OptionsChannel, name);
     if (!FileIsOpen(OptionsChannel)) return;
@@ -91,6 +99,14 @@ void WriteOptions() {
 }
 
 }  // namespace
+
+bool ExistsButUnreadable(const std::string& name) {
+    const std::string path = ResolveDosName(name);
+    if (path.empty()) return false;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return false;
+    return !S_ISREG(info.st_mode) || access(path.c_str(), R_OK) != 0;
+}
 
 std::string HomeFile(const std::string& fileName) {
     if (!homeFolderPath.empty() && State.HomeDir == loadedHomeDir) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -152,6 +153,14 @@ TEST_F(HelpViewerTest, MissingFileGivesBothMessagesAndFourBeeps) {
               " YOU MUST START KORVANE IN THE SAME DRIVE /DIR AS THE HELP FILE");
     EXPECT_EQ(State.ErrorFlag, True);
     EXPECT_NE(HeadlessRow(2).find("[KORVANE HELP]"), std::string::npos);
+}
+
+TEST_F(HelpViewerTest, HelpFileThatIsAFolderIsTreatedAsMissing) {
+    std::filesystem::create_directory(HeadlessFolder() + "/KORVANE.HLP");
+    EXPECT_EQ(View(""), 0);
+    EXPECT_EQ(HeadlessRow(25).substr(4, 63),
+              " YOU MUST START KORVANE IN THE SAME DRIVE /DIR AS THE HELP FILE");
+    EXPECT_GE(HeadlessBeepCount(), 2);
 }
 
 TEST_F(HelpViewerTest, ShippedHelpFileIsPlainTextOfShortCrLfLines) {

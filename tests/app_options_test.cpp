@@ -165,6 +165,24 @@ TEST_F(OptionsTest, DamagedFileGivesDefaultsAMessageAndIsLeftAlone) {
     }
 }
 
+TEST_F(OptionsTest, OptionsFileThatIsAFolderNeitherEndsTheProgramNorIsReplaced) {
+    std::filesystem::create_directory(OptionsPath());
+    EXPECT_EQ(HeadlessRun([] { LoadOptions(); }), 0);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    EXPECT_NE(HeadlessRow(25).find("KORVANE.OPT"), std::string::npos);
+    EXPECT_EQ(WriteOptionsFile(), DefaultFile);
+    // Leaving the dialog says that the options cannot be saved, and waits for a key.
+    HeadlessClearSounds();
+    HeadlessKeys("{END}");
+    EXPECT_EQ(HeadlessRun([] { OptionsDialog(); }), -1);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    const std::string message = " KORVANE.OPT CANNOT BE WRITTEN - OPTIONS NOT SAVED ";
+    EXPECT_EQ(HeadlessRow(25).substr(4, message.size()), message);
+    HeadlessKeys("{END}x");
+    EXPECT_EQ(HeadlessRun([] { OptionsDialog(); }), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(OptionsPath()));
+}
+
 TEST_F(OptionsTest, EndAtOnceWritesTheFourteenDefaultLines) {
     EXPECT_EQ(RunDialog("{END}"), 0);
     const std::string bytes = ReadBytes(OptionsPath());
