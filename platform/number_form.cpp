@@ -24,7 +24,7 @@ std::string FixedDigits(double magnitude, int places) {
     double scaled = magnitude * scale;
     if (scaled < 1e15) {
         // Halves away from zero on the scaled value, then the digits.
-        double whole = std::floor(scaled + 0.5);
+        double whole = std::round(scaled);
         std::snprintf(buffer, sizeof buffer, "%.0f", whole);
         std::string digits = buffer;
         if (places == 0) return digits;
@@ -34,8 +34,11 @@ std::string FixedDigits(double magnitude, int places) {
         digits.insert(digits.size() - places, ".");
         return digits;
     }
-    std::snprintf(buffer, sizeof buffer, "%.*f", places, magnitude);
-    return buffer;
+    // At most 309 digits before the point of a double.
+    std::string digits(static_cast<size_t>(places) + 320, '\0');
+    int size = std::snprintf(digits.data(), digits.size(), "%.*f", places, magnitude);
+    digits.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    return digits;
 }
 
 bool IsLineEnd(char c) {

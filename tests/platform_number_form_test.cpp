@@ -225,3 +225,14 @@ TEST(RoundHalfEven, Table) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormatPicture, HugeValuesPrintInFull) {
+    std::string text = FormatPicture("#.##", {1e300});
+    EXPECT_EQ(text.size(), 1u + 301u + 3u);  // "%", 301 digits, ".00"
+    EXPECT_EQ(text.substr(0, 2), "%1");
+    EXPECT_EQ(text.substr(text.size() - 3), ".00");
+}
+
+}  // namespace
