@@ -115,16 +115,21 @@ void Put(int channel, const std::string& bytes) {
     for (char c : bytes) ch->Column = (c == '\r' || c == '\n') ? 0 : ch->Column + 1;
 }
 
+// Text files of this program are small; of a huge file (a wrong file picked)
+// only the first 64 MB are read, so that it cannot exhaust the memory.
+constexpr size_t MaxInputBytes = 64u << 20;
+
 bool ReadWholeFile(int fd, std::string& data) {
     data.clear();
     char buffer[65536];
-    for (;;) {
+    while (data.size() < MaxInputBytes) {
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
         data.append(buffer, static_cast<size_t>(n));
     }
+    return true;
 }
 
 mode_t NewFileMode() {
@@ -339,7 +344,8 @@ void FileClose(int channel) {
             return;
         }
         // A retry needs the file open again.
-        if (ch.Fd < 0 && !ch.TempPath.empty()) ch.Fd = open(ch.TempPath.c_str(), O_WRONLY | O_CLOEXEC);
+        if (ch.Fd < 0 && !ch.TempPath.empty())
+            ch.Fd = open(ch.TempPath.c_str(), O_WRONLY | O_CLOEXEC);
         bool retry = DeliverError(error);
         if (!Channels[channel].Open) return;  // closed meanwhile (program end)
         if (!retry || ch.Fd < 0) {

@@ -24,21 +24,21 @@ struct Rgb {
 
 // The 16 colours of the PC display.
 constexpr std::array<Rgb, 16> PcColours = {{{0, 0, 0},
-                                             {0, 0, 170},
-                                             {0, 170, 0},
-                                             {0, 170, 170},
-                                             {170, 0, 0},
-                                             {170, 0, 170},
-                                             {170, 85, 0},
-                                             {170, 170, 170},
-                                             {85, 85, 85},
-                                             {85, 85, 255},
-                                             {85, 255, 85},
-                                             {85, 255, 255},
-                                             {255, 85, 85},
-                                             {255, 85, 255},
-                                             {255, 255, 85},
-                                             {255, 255, 255}}};
+                                            {0, 0, 170},
+                                            {0, 170, 0},
+                                            {0, 170, 170},
+                                            {170, 0, 0},
+                                            {170, 0, 170},
+                                            {170, 85, 0},
+                                            {170, 170, 170},
+                                            {85, 85, 85},
+                                            {85, 85, 255},
+                                            {85, 255, 85},
+                                            {85, 255, 255},
+                                            {255, 85, 85},
+                                            {255, 85, 255},
+                                            {255, 255, 85},
+                                            {255, 255, 255}}};
 
 // PC colour number to the ANSI colour number (blue and red swap places).
 constexpr int AnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -360,7 +360,9 @@ std::string RenderCells(const Picture& p, int termRows, int termColumns, bool ut
             if (next < termColumns) {
                 size_t at = static_cast<size_t>(cellRow) * termColumns + next;
                 textChar[at] = ch;
-                textColour[at] = static_cast<uint8_t>(GraphicsTextColour(r, c));
+                // On the two-colour screen text shows white like every lit pixel.
+                int colour = GraphicsTextColour(r, c);
+                textColour[at] = static_cast<uint8_t>(ScreenMode() == CgaMode ? 15 : colour);
             }
             ++next;
         }

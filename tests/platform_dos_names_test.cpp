@@ -29,7 +29,7 @@ void Touch(const std::string& path, const std::string& bytes = "") {
 }
 
 class DosNamesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HeadlessStart();
         Errors.clear();
@@ -46,12 +46,24 @@ protected:
 
 TEST(DosNameRules, ValidNames) {
     const std::vector<std::pair<const char*, bool>> table = {
-        {"X.KVN", true},        {"YAGI2M.KVN", true},    {"12345678.123", true},
-        {"NOEXT", true},        {"A_B-C~1.$$$", true},   {"123456789.KVN", false},
-        {"NAME.KVNX", false},   {"yagi.kvn", false},     {"Yagi.KVN", false},
-        {"A.B.C", false},       {"MY FILE.KVN", false},  {"A+B.KVN", false},
-        {"NAME.", false},       {".KVN", false},         {".", false},
-        {"..", false},          {"", false},             {"A[1].KVN", false},
+        {"X.KVN", true},
+        {"YAGI2M.KVN", true},
+        {"12345678.123", true},
+        {"NOEXT", true},
+        {"A_B-C~1.$$$", true},
+        {"123456789.KVN", false},
+        {"NAME.KVNX", false},
+        {"yagi.kvn", false},
+        {"Yagi.KVN", false},
+        {"A.B.C", false},
+        {"MY FILE.KVN", false},
+        {"A+B.KVN", false},
+        {"NAME.", false},
+        {".KVN", false},
+        {".", false},
+        {"..", false},
+        {"", false},
+        {"A[1].KVN", false},
     };
     for (auto [name, valid] : table) EXPECT_EQ(IsDosName(name), valid) << name;
 }
@@ -63,12 +75,24 @@ TEST(DosNameRules, MasksMatchTheEightThreeFormWithoutCase) {
         bool Match;
     };
     const std::vector<Case> table = {
-        {"*.KVN", "YAGI.KVN", true},  {"*.kvn", "YAGI.KVN", true},  {"*.KVN", "YAGI.TXT", false},
-        {"*.*", "YAGI.KVN", true},    {"*.*", "NOEXT", true},       {"*.*", ".", true},
-        {"*.*", "..", true},          {"*.KVN", "..", false},       {"*", "NOEXT", true},
-        {"*", "YAGI.KVN", false},     {"Y?GI.KVN", "YOGI.KVN", true}, {"Y?GI.KVN", "YGI.KVN", false},
-        {"YAGI?.KVN", "YAGI.KVN", true}, {"A*.K*", "ANT.KVN", true}, {"A*.K*", "BANT.KVN", false},
-        {"??.*", "AB.C", true},       {"??.*", "ABC.C", false},     {"LONGDE~1.KVN", "longde~1.kvn", true},
+        {"*.KVN", "YAGI.KVN", true},
+        {"*.kvn", "YAGI.KVN", true},
+        {"*.KVN", "YAGI.TXT", false},
+        {"*.*", "YAGI.KVN", true},
+        {"*.*", "NOEXT", true},
+        {"*.*", ".", true},
+        {"*.*", "..", true},
+        {"*.KVN", "..", false},
+        {"*", "NOEXT", true},
+        {"*", "YAGI.KVN", false},
+        {"Y?GI.KVN", "YOGI.KVN", true},
+        {"Y?GI.KVN", "YGI.KVN", false},
+        {"YAGI?.KVN", "YAGI.KVN", true},
+        {"A*.K*", "ANT.KVN", true},
+        {"A*.K*", "BANT.KVN", false},
+        {"??.*", "AB.C", true},
+        {"??.*", "ABC.C", false},
+        {"LONGDE~1.KVN", "longde~1.kvn", true},
     };
     for (const Case& c : table) {
         EXPECT_EQ(DosMaskMatches(c.Mask, c.Name), c.Match) << c.Mask << " " << c.Name;
@@ -76,19 +100,25 @@ TEST(DosNameRules, MasksMatchTheEightThreeFormWithoutCase) {
 }
 
 TEST_F(DosNamesTest, AliasesForLongLowerCaseAndClashingNames) {
-    for (const char* n : {"longdesign.kvn", "longdetail.kvn", "yagi.kvn", "YAGI.KVN", "YAGI~1.KVN",
-                          "My File.txt", "a.b.c", "YAGI~1.KVN2", "GOOD.KVN", "ant.kvn", "Ant.Kvn",
-                          "note", ".hidden"}) {
+    for (const char* n :
+         {"longdesign.kvn", "longdetail.kvn", "yagi.kvn", "YAGI.KVN", "YAGI~1.KVN", "My File.txt",
+          "a.b.c", "YAGI~1.KVN2", "GOOD.KVN", "ant.kvn", "Ant.Kvn", "note", ".hidden"}) {
         Touch(Path(n));
     }
     auto names = Names(HeadlessFolder());
     std::map<std::string, std::string> expected = {
-        {"GOOD.KVN", "GOOD.KVN"},           {"YAGI.KVN", "YAGI.KVN"},
-        {"YAGI~1.KVN", "YAGI~1.KVN"},       {"YAGI~1.KVN2", "YAGI~1~1.KVN"},
-        {"a.b.c", "AB~1.C"},                {"longdesign.kvn", "LONGDE~1.KVN"},
-        {"longdetail.kvn", "LONGDE~2.KVN"}, {"My File.txt", "MYFILE~1.TXT"},
-        {"yagi.kvn", "YAGI~2.KVN"},         {"note", "NOTE"},
-        {"Ant.Kvn", "ANT.KVN"},             {"ant.kvn", "ANT~1.KVN"},
+        {"GOOD.KVN", "GOOD.KVN"},
+        {"YAGI.KVN", "YAGI.KVN"},
+        {"YAGI~1.KVN", "YAGI~1.KVN"},
+        {"YAGI~1.KVN2", "YAGI~1~1.KVN"},
+        {"a.b.c", "AB~1.C"},
+        {"longdesign.kvn", "LONGDE~1.KVN"},
+        {"longdetail.kvn", "LONGDE~2.KVN"},
+        {"My File.txt", "MYFILE~1.TXT"},
+        {"yagi.kvn", "YAGI~2.KVN"},
+        {"note", "NOTE"},
+        {"Ant.Kvn", "ANT.KVN"},
+        {"ant.kvn", "ANT~1.KVN"},
     };
     EXPECT_EQ(names, expected);
     // The same folder gives the same aliases again.

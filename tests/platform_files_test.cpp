@@ -59,7 +59,7 @@ std::vector<std::string> FolderListing(const std::string& folder) {
 }
 
 class FilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HeadlessStart();
         Errors.clear();
@@ -170,12 +170,12 @@ TEST_F(FilesTest, WritesLinesNumbersAndZones) {
     FileWriteLine(1, "");
     FileClose(1);
     EXPECT_TRUE(Errors.empty());
-    EXPECT_EQ(ReadBytes(Path("OUT.KVN")),
-              std::string("TITLE, with \"quotes\"\r\n") +
-              " 1.02" + std::string(9, ' ') + " 0" + std::string(12, ' ') + " .012 \r\n" +
-              "ABCDEFGHIJK 1               -3.5 \r\n"
-              " 6 \r\n"
-              "\r\n");
+    EXPECT_EQ(ReadBytes(Path("OUT.KVN")), std::string("TITLE, with \"quotes\"\r\n") + " 1.02" +
+                                              std::string(9, ' ') + " 0" + std::string(12, ' ') +
+                                              " .012 \r\n" +
+                                              "ABCDEFGHIJK 1               -3.5 \r\n"
+                                              " 6 \r\n"
+                                              "\r\n");
 }
 
 TEST_F(FilesTest, WrittenFileReadsBackItemByItem) {
@@ -213,11 +213,21 @@ TEST_F(FilesTest, OpenErrorsHaveTheirNumbers) {
         int Error;
     };
     const std::vector<Case> cases = {
-        {"MISSING.KVN", false, 53}, {"NOWHERE\\X.KVN", false, 76}, {"NOWHERE\\X.KVN", true, 76},
-        {"A*B.KVN", false, 64},     {"A?B.KVN", true, 64},         {"BAD\"NAME", true, 64},
-        {"A:X.KVN", false, 71},     {"b:\\X.KVN", true, 71},       {"Q:\\X.KVN", false, 68},
-        {"SUB", false, 75},         {"SUB", true, 75},             {"SUB\\", true, 64},
-        {"C:", false, 64},          {"nowhere/x.kvn", false, 76},  {"missing/../x", false, 76},
+        {"MISSING.KVN", false, 53},
+        {"NOWHERE\\X.KVN", false, 76},
+        {"NOWHERE\\X.KVN", true, 76},
+        {"A*B.KVN", false, 64},
+        {"A?B.KVN", true, 64},
+        {"BAD\"NAME", true, 64},
+        {"A:X.KVN", false, 71},
+        {"b:\\X.KVN", true, 71},
+        {"Q:\\X.KVN", false, 68},
+        {"SUB", false, 75},
+        {"SUB", true, 75},
+        {"SUB\\", true, 64},
+        {"C:", false, 64},
+        {"nowhere/x.kvn", false, 76},
+        {"missing/../x", false, 76},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -327,7 +337,8 @@ TEST_F(FilesTest, KernelRefusedWriteHalfWayKeepsTheOldFile) {
     getrlimit(RLIMIT_FSIZE, &saved);
     rlimit small = saved;
     small.rlim_cur = 1000;
-    struct sigaction ignore {}, previous{};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);

@@ -15,7 +15,7 @@
 namespace {
 
 class GraphicsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { HeadlessStart(); }
     void TearDown() override {
         ResetGraphics();

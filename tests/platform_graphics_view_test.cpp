@@ -85,9 +85,12 @@ Screen Replay(const std::string& bytes, int rows, int columns) {
         }
         size_t len = 1;
         unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 0xF0) len = 4;
-        else if (c >= 0xE0) len = 3;
-        else if (c >= 0xC0) len = 2;
+        if (c >= 0xF0)
+            len = 4;
+        else if (c >= 0xE0)
+            len = 3;
+        else if (c >= 0xC0)
+            len = 2;
         if (row >= 1 && row <= rows && col >= 1 && col <= columns) {
             s.At(row, col) = Cell{bytes.substr(i, len), fore, back};
         }
@@ -107,7 +110,7 @@ std::string Braille(int dots) {
 }
 
 class GraphicsViewTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HeadlessStart();
         unsetenv("KORVANE_GRAPHICS");
@@ -125,8 +128,8 @@ constexpr int Left = 7;
 TEST_F(GraphicsViewTest, BrailleDotsOfSmallBlocks) {
     SetColours(7, 1);
     SetScreenMode(EgaMode);
-    Screen empty = Replay(RenderGraphics(GraphicsStyle::Braille, 25, 80, true,
-                                         ColourMode::TrueColour), 25, 80);
+    Screen empty = Replay(
+        RenderGraphics(GraphicsStyle::Braille, 25, 80, true, ColourMode::TrueColour), 25, 80);
     for (const Cell& c : empty.Cells) {
         EXPECT_EQ(c.Text, " ");
         EXPECT_EQ(c.Back, "48;2;0;0;170");  // the background colour on entry
@@ -134,8 +137,8 @@ TEST_F(GraphicsViewTest, BrailleDotsOfSmallBlocks) {
     GraphicsPixel(0, 0, 14);      // top-left dot of the first cell
     GraphicsPixel(5, 4, 14);      // second column, second row of dots
     GraphicsPixel(639, 349, 12);  // bottom-right dot of the last cell
-    Screen s = Replay(RenderGraphics(GraphicsStyle::Braille, 25, 80, true,
-                                     ColourMode::TrueColour), 25, 80);
+    Screen s = Replay(RenderGraphics(GraphicsStyle::Braille, 25, 80, true, ColourMode::TrueColour),
+                      25, 80);
     EXPECT_EQ(s.At(1, Left).Text, Braille(0x01 | 0x10));
     EXPECT_EQ(s.At(1, Left).Fore, "38;2;255;255;85");
     EXPECT_EQ(s.At(25, Left + 66).Text, Braille(0x80));
@@ -164,8 +167,8 @@ TEST_F(GraphicsViewTest, EachCellTakesItsStrongestColour) {
     GraphicsPixel(1, 0, 4);
     GraphicsPixel(2, 0, 4);
     GraphicsPixel(8, 12, 14);
-    Screen s = Replay(RenderGraphics(GraphicsStyle::Braille, 25, 80, true, ColourMode::Ansi16),
-                      25, 80);
+    Screen s =
+        Replay(RenderGraphics(GraphicsStyle::Braille, 25, 80, true, ColourMode::Ansi16), 25, 80);
     EXPECT_EQ(s.At(1, Left).Fore, "31");  // red, in ANSI numbering
     EXPECT_EQ(s.At(1, Left).Text, Braille(0x01 | 0x80));
 }
@@ -173,20 +176,29 @@ TEST_F(GraphicsViewTest, EachCellTakesItsStrongestColour) {
 TEST_F(GraphicsViewTest, TwoColourScreenShowsLitPixelsWhite) {
     SetScreenMode(CgaMode);
     GraphicsLine(0, 0, 639, 0, 1);
-    Screen s = Replay(RenderGraphics(GraphicsStyle::Braille, 25, 80, true, ColourMode::Ansi16),
-                      25, 80);
+    Screen s =
+        Replay(RenderGraphics(GraphicsStyle::Braille, 25, 80, true, ColourMode::Ansi16), 25, 80);
     for (int c = Left; c < Left + 67; ++c) {
         EXPECT_EQ(s.At(1, c).Text, Braille(0x01 | 0x08)) << c;
         EXPECT_EQ(s.At(1, c).Fore, "97");
     }
 }
 
+TEST_F(GraphicsViewTest, TextOnTheTwoColourScreenShowsWhite) {
+    SetScreenMode(CgaMode);
+    GraphicsText(1, 1, "A", 14);
+    Screen s =
+        Replay(RenderGraphics(GraphicsStyle::Braille, 25, 80, true, ColourMode::Ansi16), 25, 80);
+    EXPECT_EQ(s.At(1, Left).Text, "A");
+    EXPECT_EQ(s.At(1, Left).Fore, "97");
+}
+
 TEST_F(GraphicsViewTest, TextOnTheGraphicsScreenShowsAsCharacters) {
     SetScreenMode(EgaMode);
     GraphicsText(3, 1, "GAIN 7.1 dBi", 15);
     GraphicsText(20, 70, "H-PLANE", 14);
-    Screen s = Replay(RenderGraphics(GraphicsStyle::Braille, 25, 80, true, ColourMode::Ansi16),
-                      25, 80);
+    Screen s =
+        Replay(RenderGraphics(GraphicsStyle::Braille, 25, 80, true, ColourMode::Ansi16), 25, 80);
     std::string row3;
     for (int c = Left; c < Left + 12; ++c) row3 += s.At(3, c).Text;
     EXPECT_EQ(row3, "GAIN 7.1 dBi");
@@ -214,13 +226,13 @@ TEST_F(GraphicsViewTest, FillsOtherTerminalSizes) {
     SetScreenMode(EgaMode);
     GraphicsPixel(639, 349, 15);
     // A wide terminal: the height decides, 50 rows give 133 cells.
-    Screen wide = Replay(RenderGraphics(GraphicsStyle::Braille, 50, 200, true,
-                                        ColourMode::Ansi16), 50, 200);
+    Screen wide =
+        Replay(RenderGraphics(GraphicsStyle::Braille, 50, 200, true, ColourMode::Ansi16), 50, 200);
     int left = (200 - 133) / 2 + 1;
     EXPECT_EQ(wide.At(50, left + 132).Text, Braille(0x80));
     // A tall terminal: the width decides.
-    Screen tall = Replay(RenderGraphics(GraphicsStyle::Braille, 60, 40, true,
-                                        ColourMode::Ansi16), 60, 40);
+    Screen tall =
+        Replay(RenderGraphics(GraphicsStyle::Braille, 60, 40, true, ColourMode::Ansi16), 60, 40);
     EXPECT_EQ(tall.At(15, 40).Text, Braille(0x80));
 }
 
@@ -269,7 +281,9 @@ SixelImage ReadSixel(const std::string& bytes) {
             colour = number();
             if (i < body.size() && body[i] == ';') {
                 size_t j = i;
-                while (j < body.size() && (body[j] == ';' || isdigit(static_cast<unsigned char>(body[j])))) ++j;
+                while (j < body.size() &&
+                       (body[j] == ';' || isdigit(static_cast<unsigned char>(body[j]))))
+                    ++j;
                 img.Registers[colour] = body.substr(i + 1, j - i - 1);
                 i = j;
             }
@@ -341,8 +355,8 @@ TEST_F(GraphicsViewTest, SixelImageOfTheFramebuffer) {
 TEST_F(GraphicsViewTest, SixelKeepsTextAsPixels) {
     SetScreenMode(EgaMode);
     GraphicsText(1, 1, "WWWWWWWW", 15);
-    SixelImage img = ReadSixel(RenderGraphics(GraphicsStyle::Sixel, 25, 80, true,
-                                              ColourMode::Ansi16));
+    SixelImage img =
+        ReadSixel(RenderGraphics(GraphicsStyle::Sixel, 25, 80, true, ColourMode::Ansi16));
     int white = 0;
     for (int c : img.Pixels) white += c == 15;
     EXPECT_GT(white, 50);

@@ -36,7 +36,7 @@ std::string ReadBytes(const std::string& path) {
 }
 
 class PrinterTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         unsetenv("KORVANE_PRINTER");
         HeadlessStart();
@@ -73,8 +73,8 @@ TEST_F(PrinterTest, LineWidth) {
         std::vector<size_t> Pieces;
     };
     const std::vector<Case> cases = {
-        {80, 79, {79}},       {80, 80, {80}},           {80, 81, {80, 1}},
-        {80, 200, {80, 80, 40}}, {255, 600, {600}},     {40, 100, {40, 40, 20}},
+        {80, 79, {79}},          {80, 80, {80}},    {80, 81, {80, 1}},
+        {80, 200, {80, 80, 40}}, {255, 600, {600}}, {40, 100, {40, 40, 20}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Width * 1000 + c.Length);
@@ -121,10 +121,14 @@ TEST_F(PrinterTest, FileDestinationIsAppendedTo) {
     setenv("KORVANE_PRINTER", Path("lpt.out").c_str(), 1);
     ResetPrinter(false);
     PrinterWriteLine("AFTER");
-    PrinterWrite(std::string("\x1b" "K\x5e\x01\x0a\x0d\x1a\xff", 8));
+    PrinterWrite(
+        std::string("\x1b"
+                    "K\x5e\x01\x0a\x0d\x1a\xff",
+                    8));
     PrinterClose();
-    EXPECT_EQ(ReadBytes(Path("lpt.out")),
-              std::string("BEFORE\r\nAFTER\r\n\x1b" "K\x5e\x01\x0a\x0d\x1a\xff", 23));
+    EXPECT_EQ(ReadBytes(Path("lpt.out")), std::string("BEFORE\r\nAFTER\r\n\x1b"
+                                                      "K\x5e\x01\x0a\x0d\x1a\xff",
+                                                      23));
     EXPECT_TRUE(Errors.empty());
 }
 
