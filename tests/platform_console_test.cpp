@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "platform/console.h"
@@ -310,13 +309,30 @@ TEST_F(Console, WithoutAHandlerEveryErrorEndsTheProgram) {
 
 // ---- System services ----
 
+// Two-digit fields between separators, each within its range.
+bool FieldsMatch(const std::string& text, char separator, const std::vector<int>& widths,
+                 const std::vector<int>& highest) {
+    size_t pos = 0;
+    for (size_t f = 0; f < widths.size(); ++f) {
+        if (f > 0) {
+            if (pos >= text.size() || text[pos] != separator) return false;
+            ++pos;
+        }
+        int value = 0;
+        for (int k = 0; k < widths[f]; ++k, ++pos) {
+            if (pos >= text.size() || text[pos] < '0' || text[pos] > '9') return false;
+            value = value * 10 + (text[pos] - '0');
+        }
+        if (value > highest[f]) return false;
+    }
+    return pos == text.size();
+}
+
 TEST_F(Console, DateAndTimeTexts) {
-    EXPECT_TRUE(std::regex_match(DateText(), std::regex("(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-"
-                                                        "[0-9]{4}")))
-        << DateText();
-    EXPECT_TRUE(
-        std::regex_match(TimeText(), std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]")))
-        << TimeText();
+    EXPECT_TRUE(FieldsMatch(DateText(), '-', {2, 2, 4}, {12, 31, 9999})) << DateText();
+    EXPECT_TRUE(FieldsMatch(TimeText(), ':', {2, 2, 2}, {23, 59, 60})) << TimeText();
+    EXPECT_FALSE(FieldsMatch("1-02-2003", '-', {2, 2, 4}, {12, 31, 9999}));
+    EXPECT_FALSE(FieldsMatch("13-02-2003", '-', {2, 2, 4}, {12, 31, 9999}));
     HeadlessSetClock("07-04-1994", "12:34:56");
     EXPECT_EQ(DateText(), "07-04-1994");
     EXPECT_EQ(TimeText(), "12:34:56");
