@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -134,6 +136,18 @@ void ExpectSameDesign(const DesignState& before) {
 class FileCommandsTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The picker names folders by their full DOS path. The temporary
+        // folder's own alias changes whenever other tests add or remove
+        // folders beside it, so this test's folder is made inside a folder of
+        // its own whose name is a DOS name (and so never an alias).
+        char base[32];
+        std::snprintf(base, sizeof base, "/tmp/KF%06X", static_cast<unsigned>(getpid()) & 0xFFFFFF);
+        base_ = base;
+        mkdir(base_.c_str(), 0755);
+        const char* tmp = std::getenv("TMPDIR");
+        hadTmp_ = tmp != nullptr;
+        if (hadTmp_) savedTmp_ = tmp;
+        setenv("TMPDIR", base_.c_str(), 1);
         HeadlessStart();
         ResetState();
         SetDefaultOptions();
@@ -144,6 +158,12 @@ class FileCommandsTest : public ::testing::Test {
     void TearDown() override {
         FileSimulateWriteFailure(0, 0);
         HeadlessStop();
+        if (hadTmp_) {
+            setenv("TMPDIR", savedTmp_.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+        rmdir(base_.c_str());
     }
 
     int Run(const std::string& keys, const std::function<void()>& body) {
@@ -152,6 +172,9 @@ class FileCommandsTest : public ::testing::Test {
     }
 
     std::string folder;
+    std::string base_;
+    std::string savedTmp_;
+    bool hadTmp_ = false;
 };
 
 // ---- Open ----
