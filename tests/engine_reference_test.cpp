@@ -397,4 +397,14 @@ TEST(EnginePattern, EPlaneFactorIsZeroAcrossTheBoom) {
     EXPECT_FLOAT_EQ(State.GainRatio, static_cast<float>(gainRatio));
 }
 
+TEST(EnginePattern, LevelsAboveTheForwardLevelCountAsZero) {
+    // The reference design turned round: its main lobe points backwards.
+    LoadDesign(144, {{0.92f, 0, 0.006f}, {0.98f, 0.3f, 0.006f}, {1.04f, 0.7f, 0.006f}});
+    CalculateDesign();
+    ASSERT_LT(State.FrontToBack, 0);
+    const double reference = ReferenceLevel();
+    EXPECT_EQ(PatternLevel("H", Pi, reference), 0);
+    EXPECT_NEAR(PatternLevel("H", 0, reference), 0, 1e-6);
+}
+
 }  // namespace
