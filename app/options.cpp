@@ -137,6 +137,7 @@ void LoadOptions() {
         BeepTwice();
         return;
     }
+    State.ErrorFlag = False;
     FileOpenInput(OptionsChannel, name);
     if (State.ErrorFlag || !FileIsOpen(OptionsChannel)) {
         ShowStatus("OPTIONS NOT FOUND USING DEFAULTS");
