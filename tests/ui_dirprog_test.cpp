@@ -146,11 +146,11 @@ TEST_F(DirProgTest, SubfoldersAreListedFilesOnlyWhenTheyMatch) {
 }
 
 TEST_F(DirProgTest, TwelveCharacterNameHasItsEndMarkInPositionThirteen) {
-    MakeFile("longdesignname.kvn");  // known by its alias LONGDE~1.KVN
+    MakeFile("ABCDEFGH.KVN");
     int count = -1;
     const std::vector<std::string> list = List("*.KVN", count);
     ASSERT_EQ(count, 2);
-    EXPECT_EQ(list[2].substr(0, 13), std::string("LONGDE~1.KVN\0", 13));
+    EXPECT_EQ(list[2].substr(0, 13), std::string("ABCDEFGH.KVN\0", 13));
     EXPECT_EQ(list[2].substr(13), std::string(7, ' '));
 }
 
@@ -181,6 +181,24 @@ TEST_F(DirProgTest, ListHoldsAtMost255EntriesOr256AfterAFullFolderPass) {
     EXPECT_EQ(count, 256);
     EXPECT_EQ(list[255].substr(14, 5), "<DIR>");
     EXPECT_EQ(list[256], Entry("A.KVN", false));
+}
+
+TEST_F(DirProgTest, OnlyTheDirectoryBitAloneMakesADirectory) {
+    struct AttributeCase {
+        uint8_t Byte20, Byte21;
+        bool Directory;
+    };
+    const AttributeCase cases[] = {
+        {0, 0x10, true},  {0, 0x30, false},  // with the archive bit
+        {0, 0x11, false}, {0, 0x12, false}, {0, 0x14, false},
+        {0, 0x20, false}, {0, 0x00, false}, {1, 0x10, false},  // byte 20 not zero
+    };
+    for (const AttributeCase& c : cases) {
+        uint8_t record[SearchRecordSize] = {};
+        record[20] = c.Byte20;
+        record[21] = c.Byte21;
+        EXPECT_EQ(IsDirectoryRecord(record), c.Directory) << int(c.Byte20) << " " << int(c.Byte21);
+    }
 }
 
 // ---- PickFromList ----

@@ -40,16 +40,15 @@ std::string EntryFromRecord(const uint8_t* record) {
     return field + std::string(20 - NameLength, ' ');
 }
 
-// The attribute byte exactly the directory bit, and byte 20 zero.
-bool IsDirectoryEntry(const uint8_t* record) {
-    return (record[20] | (record[21] << 8)) == 0x1000;
-}
-
 bool Found(int answer) {
     return (answer & 0x0F) == 0;
 }
 
 }  // namespace
+
+bool IsDirectoryRecord(const uint8_t* record) {
+    return (record[20] | (record[21] << 8)) == 0x1000;
+}
 
 std::string CurrentDrive() {
     return std::string(1, static_cast<char>(CurrentDriveNumber() + 65));
@@ -77,7 +76,7 @@ void ListDirectory(const std::string& pattern, std::vector<std::string>& list, i
     while (Found(answer)) {
         ++count;
         list[count] = EntryFromRecord(record);
-        if (IsDirectoryEntry(record)) {
+        if (IsDirectoryRecord(record)) {
             list[count].replace(14, 5, "<DIR>");
             if (list[count][0] == '.') {
                 --count;

@@ -1,6 +1,7 @@
 // DIRPROG: current drive and directory, directory listing, list selector.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ std::string CurrentDirectory(const std::string& drive);
 void ListDirectory(const std::string& pattern, std::vector<std::string>& list, int& attribute,
                    int& count);
 void PickFromList(const std::string& title, int& visible, int count,
-                  const std::vector<std::string>& list, int style, int fore, int back,
-                  int headFore, int headBack, const std::string& position, int shadow,
-                  int& choice);
+                  const std::vector<std::string>& list, int style, int fore, int back, int headFore,
+                  int headBack, const std::string& position, int shadow, int& choice);
+
+// True when a search record names a directory: bytes 20 and 21 read as one
+// little-endian word are exactly 0x1000 (the directory bit alone, no
+// read-only, hidden, system or archive bit with it).
+bool IsDirectoryRecord(const uint8_t* record);
