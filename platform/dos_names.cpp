@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -224,10 +226,17 @@ std::vector<DosName> DosNamesOf(const std::string& linuxFolder) {
         std::string base = AliasPart(dot == std::string::npos ? n : n.substr(0, dot));
         std::string ext = dot == std::string::npos ? "" : AliasPart(n.substr(dot + 1));
         if (ext.size() > 3) ext.resize(3);
-        if (base.empty()) base = "_";
+        while (base.size() < 2) base += '_';
+        // FNV-1a of the whole name, folded to 16 bits.
+        uint32_t hash = 2166136261u;
+        for (unsigned char c : n) hash = (hash ^ c) * 16777619u;
+        hash = (hash >> 16) ^ (hash & 0xFFFF);
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(hash));
+        std::string stem = base.substr(0, 2) + hex;
         for (int k = 1;; ++k) {
             std::string tail = "~" + std::to_string(k);
-            std::string alias = base.substr(0, 8 - tail.size()) + tail;
+            std::string alias = stem.substr(0, 8 - tail.size()) + tail;
             if (!ext.empty()) alias += "." + ext;
             if (taken.insert(alias).second) {
                 out.push_back({n, alias});

@@ -2,10 +2,12 @@
 // folders and names are case-blind. A Linux name that is an 8.3 name once in
 // upper case is shown in upper case ("home" is HOME); any other name (too
 // long, several points, blanks or characters DOS refuses), and a name whose
-// upper-case form another entry already has, is known by a DOS alias
-// (LONGDE~1.KVN). An alias is unique within its folder and stays the same
-// while the folder's names do not change: aliases are handed out in byte
-// order of the Linux names.
+// upper-case form another entry already has, is known by a DOS alias in the
+// style of long-name systems: its first two name characters, four hex digits
+// drawn from the whole Linux name, "~1", and the first three characters of
+// its extension ("Long Design.kvn" -> LOxxxx~1.KVN). As the alias comes from
+// the name itself, it stays the same when other entries come and go; only
+// names whose aliases would be equal are numbered ~1, ~2 ... in byte order.
 #pragma once
 
 #include <string>

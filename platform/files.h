@@ -1,7 +1,7 @@
 // Sequential text files on channels 1 and 2, drives and directories, and the
 // directory search. Names are DOS names: "C:" is the Linux root, "\" separates
 // folders, a name containing "/" is a Linux path as it stands; case-blind, with
-// DOS aliases (LONGDE~1.KVN) for names that are not upper-case 8.3.
+// DOS aliases (LO4F2A~1.KVN, platform/dos_names.h) for names that are not upper-case 8.3.
 //
 // Every failure goes through DeliverError (platform/errors.h): the handler's
 // Retry runs the operation again, Continue abandons it (reads leave their

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,33 +101,78 @@ TEST(DosNameRules, MasksMatchTheEightThreeFormWithoutCase) {
     }
 }
 
-TEST_F(DosNamesTest, AliasesForLongLowerCaseAndClashingNames) {
-    for (const char* n :
-         {"longdesign.kvn", "longdetail.kvn", "yagi.kvn", "YAGI.KVN", "YAGI~1.KVN", "My File.txt",
-          "a.b.c", "YAGI~1.KVN2", "GOOD.KVN", "ant.kvn", "Ant.Kvn", "note", ".hidden"}) {
+TEST_F(DosNamesTest, UpperCaseNamesAndLowerCaseNamesThatFitKeepTheirName) {
+    for (const char* n : {"GOOD.KVN", "Ant.Kvn", "note", "YAGI.KVN", "yagi.kvn", "YAGI~1.KVN"}) {
         Touch(Path(n));
     }
     auto names = Names(HeadlessFolder());
-    std::map<std::string, std::string> expected = {
-        {"GOOD.KVN", "GOOD.KVN"},
-        {"YAGI.KVN", "YAGI.KVN"},
-        {"YAGI~1.KVN", "YAGI~1.KVN"},
-        {"YAGI~1.KVN2", "YAGI~1~1.KVN"},
-        {"a.b.c", "AB~1.C"},
-        {"longdesign.kvn", "LONGDE~1.KVN"},
-        {"longdetail.kvn", "LONGDE~2.KVN"},
-        {"My File.txt", "MYFILE~1.TXT"},
-        {"yagi.kvn", "YAGI~2.KVN"},
-        {"note", "NOTE"},
-        {"Ant.Kvn", "ANT.KVN"},
-        {"ant.kvn", "ANT~1.KVN"},
-    };
-    EXPECT_EQ(names, expected);
-    // The same folder gives the same aliases again.
-    EXPECT_EQ(Names(HeadlessFolder()), names);
-    // Every alias is unique.
+    EXPECT_EQ(names["GOOD.KVN"], "GOOD.KVN");
+    EXPECT_EQ(names["YAGI.KVN"], "YAGI.KVN");
+    EXPECT_EQ(names["YAGI~1.KVN"], "YAGI~1.KVN");
+    EXPECT_EQ(names["Ant.Kvn"], "ANT.KVN");
+    EXPECT_EQ(names["note"], "NOTE");
+    // "yagi.kvn" clashes with "YAGI.KVN" and needs an alias.
+    EXPECT_NE(names["yagi.kvn"].find('~'), std::string::npos);
+}
+
+// An alias: the first two name characters DOS accepts, four hex digits, "~"
+// and a number, and the first three characters of the extension.
+void ExpectAliasShape(const std::string& alias, const std::string& start, const std::string& ext) {
+    SCOPED_TRACE(alias);
+    EXPECT_TRUE(IsDosName(alias));
+    EXPECT_EQ(alias.substr(0, 2), start);
+    EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(alias[2])) &&
+                std::isxdigit(static_cast<unsigned char>(alias[5])));
+    EXPECT_EQ(alias[6], '~');
+    size_t dot = alias.find('.');
+    EXPECT_EQ(dot == std::string::npos ? "" : alias.substr(dot + 1), ext);
+}
+
+TEST_F(DosNamesTest, AliasesForLongAndOddNames) {
+    for (const char* n : {"longdesign.kvn", "longdetail.kvn", "My File.txt", "a.b.c", "YAGI~1.KVN2",
+                          "antenna.json", "\xc3\xa9t\xc3\xa9.kvn", "x+y.kvn", ".hidden"}) {
+        Touch(Path(n));
+    }
+    auto names = Names(HeadlessFolder());
+    EXPECT_EQ(names.size(), 8u);  // the hidden name has none
+    ExpectAliasShape(names["longdesign.kvn"], "LO", "KVN");
+    ExpectAliasShape(names["longdetail.kvn"], "LO", "KVN");
+    ExpectAliasShape(names["My File.txt"], "MY", "TXT");
+    ExpectAliasShape(names["a.b.c"], "AB", "C");
+    ExpectAliasShape(names["YAGI~1.KVN2"], "YA", "KVN");
+    ExpectAliasShape(names["antenna.json"], "AN", "JSO");
+    ExpectAliasShape(names["\xc3\xa9t\xc3\xa9.kvn"], "_T", "KVN");
+    ExpectAliasShape(names["x+y.kvn"], "X_", "KVN");
     std::set<std::string> seen;
-    for (auto& [linux, dos] : names) EXPECT_TRUE(seen.insert(dos).second) << dos;
+    for (auto& [linuxName, dos] : names) EXPECT_TRUE(seen.insert(dos).second) << dos;
+}
+
+TEST_F(DosNamesTest, AliasesStayWhenOtherEntriesComeAndGo) {
+    for (const char* n : {"longdesign.kvn", "longdetail.kvn", "Long Folder"}) Touch(Path(n));
+    auto before = Names(HeadlessFolder());
+    EXPECT_EQ(Names(HeadlessFolder()), before);
+    for (int i = 0; i < 30; ++i) Touch(Path("longdesign" + std::to_string(i) + ".kvn"));
+    Touch(Path("a long name.kvn"));
+    unlink(Path("longdetail.kvn").c_str());
+    auto after = Names(HeadlessFolder());
+    EXPECT_EQ(after["longdesign.kvn"], before["longdesign.kvn"]);
+    EXPECT_EQ(after["Long Folder"], before["Long Folder"]);
+}
+
+TEST_F(DosNamesTest, NamesWhoseAliasesWouldBeEqualAreNumbered) {
+    mkdir(Path("ONE").c_str(), 0755);
+    Touch(Path("ONE/longdesign.kvn"));
+    std::string alias = DosNameOf(Path("ONE"), "longdesign.kvn");
+    ASSERT_EQ(alias.substr(6, 2), "~1");
+    // Where a file already has that name, the alias takes the next number.
+    mkdir(Path("TWO").c_str(), 0755);
+    Touch(Path("TWO/longdesign.kvn"), "LONG");
+    Touch(Path("TWO/" + alias), "SHORT");
+    std::string second = alias;
+    second[7] = '2';
+    EXPECT_EQ(DosNameOf(Path("TWO"), "longdesign.kvn"), second);
+    EXPECT_EQ(ResolveDosName("TWO\\" + second), Path("TWO/longdesign.kvn"));
+    EXPECT_EQ(ResolveDosName("TWO\\" + alias), Path("TWO/" + alias));
 }
 
 TEST_F(DosNamesTest, OpenFindsFilesByAliasAndWithoutRegardToCase) {
@@ -136,8 +183,11 @@ TEST_F(DosNamesTest, OpenFindsFilesByAliasAndWithoutRegardToCase) {
         const char* Name;
         const char* Content;
     };
-    for (const Case& c : std::vector<Case>{{"LONGDE~1.KVN", "DESIGN"},
-                                           {"longde~2.kvn", "DETAIL"},
+    std::string design = DosNameOf(HeadlessFolder(), "longdesign.kvn");
+    std::string detail = DosNameOf(HeadlessFolder(), "longdetail.kvn");
+    for (char& c : detail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const Case& c : std::vector<Case>{{design.c_str(), "DESIGN"},
+                                           {detail.c_str(), "DETAIL"},
                                            {"MIXED.KVN", "MIXED"},
                                            {"mixed.kvn", "MIXED"},
                                            {"C:longdesign.kvn", "DESIGN"}}) {
@@ -151,10 +201,10 @@ TEST_F(DosNamesTest, OpenFindsFilesByAliasAndWithoutRegardToCase) {
     }
     EXPECT_TRUE(Errors.empty());
     // Saving through the alias replaces the real file, not a new one.
-    FileOpenOutput(1, "LONGDE~1.KVN");
+    FileOpenOutput(1, design);
     FileWriteLine(1, "NEW");
     FileClose(1);
-    EXPECT_EQ(ResolveDosName("LONGDE~1.KVN"), Path("longdesign.kvn"));
+    EXPECT_EQ(ResolveDosName(design), Path("longdesign.kvn"));
     std::ifstream in(Path("longdesign.kvn"));
     std::string line;
     std::getline(in, line);
@@ -164,13 +214,16 @@ TEST_F(DosNamesTest, OpenFindsFilesByAliasAndWithoutRegardToCase) {
 TEST_F(DosNamesTest, ChangeDirectoryByAliasAndCurrentDirectoryShowsAliases) {
     mkdir(Path("Long Folder Name").c_str(), 0755);
     mkdir(Path("Long Folder Name/inner").c_str(), 0755);
-    ChangeDirectory("LONGFO~1\\INNER");
+    std::string alias = DosNameOf(HeadlessFolder(), "Long Folder Name");
+    ExpectAliasShape(alias, "LO", "");
+    ChangeDirectory(alias + "\\INNER");
     EXPECT_TRUE(Errors.empty());
     char buffer[4096];
     ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
     EXPECT_EQ(std::string(buffer), Path("Long Folder Name/inner"));
     std::string dos = CurrentDirectoryOf(0);
-    EXPECT_EQ(dos.substr(dos.size() - 15), "\\LONGFO~1\\INNER");
+    ASSERT_GT(dos.size(), 15u);
+    EXPECT_EQ(dos.substr(dos.size() - 15), "\\" + alias + "\\INNER");
     EXPECT_EQ(dos.find('/'), std::string::npos);
     EXPECT_NE(dos[0], '\\');
     EXPECT_EQ(dos.find(':'), std::string::npos);
@@ -240,18 +293,19 @@ std::vector<Found> List(const std::string& pattern, int mask) {
 TEST_F(DosNamesTest, DirectoryListingShowsDotDotAndFilesAndHidesDotfiles) {
     mkdir(Path("SUB").c_str(), 0755);
     mkdir(Path("sub two").c_str(), 0755);
+    std::string subTwo = DosNameOf(HeadlessFolder(), "sub two");
     mkdir(Path(".hiddendir").c_str(), 0755);
     Touch(Path("A.KVN"), "12345");
     Touch(Path("b.kvn"));
     Touch(Path("NOTES.TXT"));
     Touch(Path(".hidden.kvn"));
-    EXPECT_EQ(List("*.*", 16), (std::vector<Found>{{".", 0x10},
-                                                   {"..", 0x10},
-                                                   {"A.KVN", 0x20},
-                                                   {"B.KVN", 0x20},
-                                                   {"NOTES.TXT", 0x20},
-                                                   {"SUB", 0x10},
-                                                   {"SUBTWO~1", 0x10}}));
+    // Entries come sorted by their DOS names.
+    std::vector<Found> expected = {{".", 0x10},     {"..", 0x10},        {"A.KVN", 0x20},
+                                   {"B.KVN", 0x20}, {"NOTES.TXT", 0x20}, {"SUB", 0x10},
+                                   {subTwo, 0x10}};
+    std::sort(expected.begin(), expected.end(),
+              [](const Found& a, const Found& b) { return a.Name < b.Name; });
+    EXPECT_EQ(List("*.*", 16), expected);
     EXPECT_EQ(List("*.KVN", 0), (std::vector<Found>{{"A.KVN", 0x20}, {"B.KVN", 0x20}}));
     EXPECT_EQ(List("C:\\" + CurrentDirectoryOf(0) + "\\*.txt", 0),
               (std::vector<Found>{{"NOTES.TXT", 0x20}}));
