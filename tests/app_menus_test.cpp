@@ -204,6 +204,29 @@ TEST_F(MenusTest, LaterCommandsOnlyRedrawTheirMenu) {
     }
 }
 
+TEST_F(MenusTest, CommandsRunAndComeBackToTheirMenu) {
+    struct Case {
+        const char* Keys;
+        const Bar* Back;
+        int Beeps;  // after the two of the missing options file
+    };
+    const Case cases[] = {
+        {"E{END}", &MainBar, 0},      // the editor
+        {"FO{ESC}", &SubBars[0], 0},  // the file picker, cancelled
+        {"FS", &SubBars[0], 0},       // no design: nothing to save
+        {"FP", &SubBars[0], 0},       // no design: nothing to print
+        {"FH", &SubBars[0], 4},       // no help file here
+        {"CB", &SubBars[1], 0},       // no design: nothing to calculate
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.Keys), -1) << c.Keys;
+        EXPECT_EQ(HeadlessKeysLeft(), 0) << c.Keys;
+        EXPECT_EQ(HeadlessBeepCount(), 2 + c.Beeps) << c.Keys;
+        ExpectBar(*c.Back, c.Keys);
+    }
+    EXPECT_TRUE(HeadlessPrinterBytes().empty());
+}
+
 TEST_F(MenusTest, QuitQuestion) {
     EXPECT_EQ(Run("{ESC}"), -1);
     EXPECT_EQ(HeadlessRow(25).substr(0, 38), "     Do you really want to quit (Y/N) ");
