@@ -31,6 +31,14 @@ void TwoBeeps() {
     Beep();
 }
 
+// A refusal on the status line is followed at once by the picker's own line
+// or by the menu's redraw; it is held long enough to be read.
+constexpr int MessageHoldMilliseconds = 1500;
+void HoldMessage() {
+    PresentNow();
+    PauseMilliseconds(MessageHoldMilliseconds);
+}
+
 // The status text for a design file that could not be read.
 std::string ReadProblemMessage(const std::string& reason) {
     std::string message = " FILE NOT READ: " + reason + " ";
@@ -80,6 +88,7 @@ bool WriteAndClose() {
 void ReportNotSaved() {
     ShowStatus(" *** ERROR FILE NOT SAVED ");
     TwoBeeps();
+    HoldMessage();
 }
 
 }  // namespace
@@ -100,6 +109,7 @@ void OpenDesign() {
         if (!IsDesignFile(bytes)) {
             ShowStatus("Not a KORVANE file try again or ESC to cancel. ");
             TwoBeeps();
+            HoldMessage();
             continue;
         }
         // The file is read whole into a record of its own first, so that a
@@ -109,6 +119,7 @@ void OpenDesign() {
         if (!ReadDesignFile(bytes, design, reason)) {
             ShowStatus(ReadProblemMessage(reason));
             TwoBeeps();
+            HoldMessage();
             continue;
         }
         ResetDesign();
@@ -198,6 +209,7 @@ void DosShell() {
         DrawMainDisplay();
         ShowStatus(" COULD NOT START THE SHELL ");
         TwoBeeps();
+        HoldMessage();
     }
 }
 
@@ -209,6 +221,7 @@ void PrintReport() {
         if (!problem.empty()) {
             ShowStatus(problem);
             TwoBeeps();
+            HoldMessage();
             return;
         }
         CalculateDesign();

@@ -294,6 +294,27 @@ TEST_F(FileCommandsTest, OpenAfterRefusalTakesNextPick) {
     EXPECT_EQ(State.FileName, DosPath() + "\\GOOD.KVN");
 }
 
+// A file that cannot be opened: the error handler reports it (two beeps)
+// and the picker comes back. Root reads every file, so the file system
+// identity is dropped for the duration of the command.
+TEST_F(FileCommandsTest, OpenFailingFileShowsPickerAgain) {
+    WriteLinuxFile(folder + "/SECRET.KVN", WriteDesignFile(ReferenceRecord()));
+    chmod((folder + "/SECRET.KVN").c_str(), 0);
+    chmod(folder.c_str(), 0755);
+    MakeOtherDesign();
+    DesignState before = State;
+    const std::string keys = KeysToPick("SECRET.KVN") + "{ESC}";
+    const bool wasRoot = geteuid() == 0;
+    if (wasRoot) setfsuid(65534);
+    const int status = Run(keys, [] { OpenDesign(); });
+    if (wasRoot) setfsuid(0);
+    EXPECT_EQ(status, 0);
+    ExpectSameDesign(before);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    EXPECT_EQ(State.MatchType, "");
+    EXPECT_FALSE(FileIsOpen(1));
+}
+
 TEST_F(FileCommandsTest, OpenLongLowerCaseNameThroughAlias) {
     WriteLinuxFile(folder + "/my yagi design.kvn", WriteDesignFile(ReferenceRecord()));
     const std::string alias = DosNameOf(folder, "my yagi design.kvn");
