@@ -154,18 +154,19 @@ void SolveImpedanceSystem(float* bRe, float* bIm) {
         aIm = im;
     };
 
+    // Entry (i, j) lies at row[i] + j, row[i] = TriIndex(i, 0, n).
+    int row[MaxElements + 1];
+    for (int i = 1; i <= n; ++i) row[i] = TriIndex(i, 0, n);
+
     // Factorisation Z = U^T U, row by row.
-    int p11 = TriIndex(1, 1, n);
+    const int p11 = row[1] + 1;
     ComplexSqrt(uRe[p11], uIm[p11], uRe[p11], uIm[p11]);
-    for (int j = 2; j <= n; ++j) {
-        int p = TriIndex(1, j, n);
-        divide(uRe[p], uIm[p], uRe[p11], uIm[p11]);
-    }
+    for (int j = 2; j <= n; ++j) divide(uRe[row[1] + j], uIm[row[1] + j], uRe[p11], uIm[p11]);
     for (int i = 2; i <= n; ++i) {
-        int pii = TriIndex(i, i, n);
+        const int pii = row[i] + i;
         for (int m = 1; m <= i - 1; ++m) {
-            int pmi = TriIndex(m, i, n);
-            double re = uRe[pmi], im = uIm[pmi];
+            const int pmi = row[m] + i;
+            const double re = uRe[pmi], im = uIm[pmi];
             uRe[pii] -= re * re - im * im;
             uIm[pii] -= 2 * re * im;
         }
@@ -174,13 +175,16 @@ void SolveImpedanceSystem(float* bRe, float* bIm) {
         uRe[pii] = rootRe;
         uIm[pii] = rootIm;
         for (int j = i + 1; j <= n; ++j) {
-            int pij = TriIndex(i, j, n);
+            const int pij = row[i] + j;
+            double accRe = uRe[pij], accIm = uIm[pij];
             for (int m = 1; m <= i - 1; ++m) {
-                int pmj = TriIndex(m, j, n), pmi = TriIndex(m, i, n);
-                uRe[pij] -= uRe[pmj] * uRe[pmi] - uIm[pmj] * uIm[pmi];
-                uIm[pij] -= uRe[pmj] * uIm[pmi] + uIm[pmj] * uRe[pmi];
+                const int pmj = row[m] + j, pmi = row[m] + i;
+                accRe -= uRe[pmj] * uRe[pmi] - uIm[pmj] * uIm[pmi];
+                accIm -= uRe[pmj] * uIm[pmi] + uIm[pmj] * uRe[pmi];
             }
-            divide(uRe[pij], uIm[pij], uRe[pii], uIm[pii]);
+            divide(accRe, accIm, uRe[pii], uIm[pii]);
+            uRe[pij] = accRe;
+            uIm[pij] = accIm;
         }
     }
 
@@ -188,29 +192,26 @@ void SolveImpedanceSystem(float* bRe, float* bIm) {
     divide(xRe[1], xIm[1], uRe[p11], uIm[p11]);
     for (int i = 2; i <= n; ++i) {
         for (int m = 1; m <= i - 1; ++m) {
-            int pmi = TriIndex(m, i, n);
-            double re = uRe[pmi] * xRe[m] - uIm[pmi] * xIm[m];
-            double im = uRe[pmi] * xIm[m] + uIm[pmi] * xRe[m];
+            const int pmi = row[m] + i;
+            const double re = uRe[pmi] * xRe[m] - uIm[pmi] * xIm[m];
+            const double im = uRe[pmi] * xIm[m] + uIm[pmi] * xRe[m];
             xRe[i] -= re;
             xIm[i] -= im;
         }
-        int pii = TriIndex(i, i, n);
-        divide(xRe[i], xIm[i], uRe[pii], uIm[pii]);
+        divide(xRe[i], xIm[i], uRe[row[i] + i], uIm[row[i] + i]);
     }
 
     // Back substitution, U x = y.
-    int pnn = TriIndex(n, n, n);
-    divide(xRe[n], xIm[n], uRe[pnn], uIm[pnn]);
+    divide(xRe[n], xIm[n], uRe[row[n] + n], uIm[row[n] + n]);
     for (int i = n - 1; i >= 1; --i) {
         for (int j = i + 1; j <= n; ++j) {
-            int pij = TriIndex(i, j, n);
-            double re = uRe[pij] * xRe[j] - uIm[pij] * xIm[j];
-            double im = uRe[pij] * xIm[j] + uIm[pij] * xRe[j];
+            const int pij = row[i] + j;
+            const double re = uRe[pij] * xRe[j] - uIm[pij] * xIm[j];
+            const double im = uRe[pij] * xIm[j] + uIm[pij] * xRe[j];
             xRe[i] -= re;
             xIm[i] -= im;
         }
-        int pii = TriIndex(i, i, n);
-        divide(xRe[i], xIm[i], uRe[pii], uIm[pii]);
+        divide(xRe[i], xIm[i], uRe[row[i] + i], uIm[row[i] + i]);
     }
 
     for (int i = 1; i <= n; ++i) {

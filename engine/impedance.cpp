@@ -6,13 +6,6 @@
 #include "core/design_state.h"
 #include "engine/complex_math.h"
 
-float StoredReal(double value) {
-    if (std::isnan(value)) return 0;
-    if (value > FLT_MAX) return FLT_MAX;
-    if (value < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(value);
-}
-
 void SelfImpedance(double sinKh, double cosKh, double h, double a, double& r, double& x) {
     const double k = State.WaveNumber;
     // The term of (m, g) equals that of (-m, -g): u and v are the same, so
