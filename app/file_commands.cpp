@@ -3,6 +3,8 @@
 
 #include "app/file_commands.h"
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -85,6 +87,14 @@ bool WriteAndClose() {
     return true;
 }
 
+// A name that names a folder cannot be written over. The platform reports it
+// as an error the handler does not recover from, so it is caught before.
+bool NamesFolder(const std::string& name) {
+    const std::string path = ResolveDosName(name);
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void ReportNotSaved() {
     ShowStatus(" *** ERROR FILE NOT SAVED ");
     TwoBeeps();
@@ -137,7 +147,7 @@ void SaveDesign() {
     if (!DesignPresent()) return;
     DrawMainDisplay();
     State.ErrorFlag = False;
-    FileOpenOutput(DesignChannel, State.FileName);
+    if (!NamesFolder(State.FileName)) FileOpenOutput(DesignChannel, State.FileName);
     if (State.ErrorFlag || !FileIsOpen(DesignChannel)) {
         ReportNotSaved();
     } else if (!WriteAndClose()) {
@@ -161,6 +171,12 @@ void SaveDesignAs() {
             State.FileName = kept;
             DrawMainDisplay();
             return;
+        }
+        if (NamesFolder(State.FileName)) {
+            ShowStatus(" THAT NAME IS A DIRECTORY - ENTER A FILE NAME ");
+            TwoBeeps();
+            HoldMessage();
+            continue;
         }
         FileOpenOutput(DesignChannel, State.FileName);
         if (!State.ErrorFlag && FileIsOpen(DesignChannel)) break;

@@ -440,7 +440,27 @@ TEST_F(FileCommandsTest, SaveReplacesOldFile) {
     EXPECT_EQ(FolderNames(folder).size(), 1u);
 }
 
+TEST_F(FileCommandsTest, SaveOverFolderReportsNotSaved) {
+    mkdir((folder + "/SUB").c_str(), 0755);
+    MakeReferenceInMemory();
+    State.FileName = "SUB";
+    EXPECT_EQ(Run("", [] { SaveDesign(); }), 0);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    EXPECT_EQ(State.LastSaved, "01-02-2026");
+    EXPECT_EQ(FolderNames(folder + "/SUB").size(), 0u);
+}
+
 // ---- Create ----
+
+TEST_F(FileCommandsTest, CreateOverFolderAsksAgain) {
+    mkdir((folder + "/SUB").c_str(), 0755);
+    MakeReferenceInMemory();
+    EXPECT_EQ(Run("SUB{ENTER}", [] { SaveDesignAs(); }), -1);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    EXPECT_EQ(HeadlessRow(3).substr(1, 9), "FILE: SUB");
+    EXPECT_EQ(Run("SUB{ENTER}SUB\\IN.KVN{ENTER}", [] { SaveDesignAs(); }), 0);
+    EXPECT_EQ(ReadLinuxFile(folder + "/SUB/IN.KVN"), ExpectedReferenceBytes());
+}
 
 TEST_F(FileCommandsTest, CreateAsksForName) {
     MakeReferenceInMemory();
