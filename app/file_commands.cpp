@@ -55,11 +55,7 @@ std::string WithSeparator(const std::string& path) {
 
 // The name of a directory list entry: the characters before its code-0 mark.
 std::string EntryName(const std::string& entry) {
-    size_t end = entry.find('\0');
-    std::string name = entry.substr(0, end);
-    // Entries are padded with blanks after the mark; a name never ends in one.
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    return name;
+    return entry.substr(0, entry.find('\0'));
 }
 
 bool EntryIsDirectory(const std::string& entry) {
