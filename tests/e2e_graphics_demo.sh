@@ -92,15 +92,17 @@ data = open(sys.argv[1], "rb").read()
 f = struct.unpack(">25I", data[0:100])
 header, width, height, bpp, bpl, ncolours = f[0], f[4], f[5], f[11], f[12], f[19]
 px = data[header + ncolours * 12:]
-yellow = red = blue = 0
+yellow = red = blue = anyblue = 0
 for y in range(min(height, 400)):
     for x in range(min(width, 600)):
         o = y * bpl + x * (bpp // 8)
         b, g, r = px[o], px[o + 1], px[o + 2]
         if r > 200 and g > 200 and b < 140: yellow += 1
         elif r > 200 and g < 140 and b < 140: red += 1
-        elif r < 40 and g < 40 and 150 < b < 190: blue += 1
-print(yellow, red, blue)
+        elif r < 40 and g < 40 and b > 150:
+            anyblue += 1
+            if b < 190: blue += 1
+print(yellow, red, blue, anyblue)
 PY
 }
 if command -v xterm >/dev/null && command -v Xvfb >/dev/null && command -v xwd >/dev/null &&
@@ -118,24 +120,34 @@ if command -v xterm >/dev/null && command -v Xvfb >/dev/null && command -v xwd >
         -xrm 'XTerm*numColorRegisters: 256' \
         -e sh -c "unset KORVANE_GRAPHICS; '$DEMO'; echo \$? > '$WORK/xterm-exit'" &
     XPIDS+=($!)
-    sleep 2
+    # Waits up to 15 s until the screenshot passes the test given as a shell
+    # expression over yellow, red, blue and anyblue.
+    shot_until() {
+        for ((i = 0; i < 30; i++)); do
+            xwd -root -silent >"$WORK/shot.xwd" 2>/dev/null
+            read -r yellow red blue anyblue < <(count_colours "$WORK/shot.xwd")
+            if eval "$1"; then return 0; fi
+            sleep 0.5
+        done
+        return 1
+    }
+    # The text screen (blue, no plot colours) first, so that the key is not
+    # typed before the demo reads keys.
+    shot_until '[ "$anyblue" -ge 50000 ] && [ "$red" -eq 0 ]' ||
+        fail "sixel: the text screen did not appear in xterm"
     # Without a window manager the keys go to the window under the pointer.
     xdotool mousemove 100 100
     xdotool key x
-    sleep 1.5
-    xwd -root -silent >"$WORK/graphics.xwd"
-    read -r yellow red blue < <(count_colours "$WORK/graphics.xwd")
-    echo "sixel screenshot: $yellow yellow, $red red, $blue blue pixels"
-    [ "$yellow" -ge 200 ] || fail "sixel: the line is missing ($yellow yellow pixels)"
-    [ "$red" -ge 200 ] || fail "sixel: the circle is missing ($red red pixels)"
-    [ "$blue" -ge 50000 ] || fail "sixel: the blue background is missing ($blue pixels)"
+    if shot_until '[ "$yellow" -ge 200 ] && [ "$red" -ge 200 ] && [ "$blue" -ge 50000 ]'; then
+        echo "sixel screenshot: $yellow yellow, $red red, $blue blue pixels"
+    else
+        fail "sixel: no plot in the screenshot ($yellow yellow, $red red, $blue blue pixels)"
+    fi
     xdotool key x
-    sleep 1.5
-    xwd -root -silent >"$WORK/text.xwd"
-    read -r yellow red blue < <(count_colours "$WORK/text.xwd")
-    [ "$red" -eq 0 ] || fail "sixel: the picture stays on the text screen ($red red pixels)"
+    shot_until '[ "$red" -eq 0 ] && [ "$anyblue" -ge 50000 ]' ||
+        fail "sixel: the picture stays on the text screen ($red red pixels)"
     xdotool key x
-    for ((i = 0; i < 50; i++)); do
+    for ((i = 0; i < 100; i++)); do
         [ -s "$WORK/xterm-exit" ] && break
         sleep 0.1
     done
