@@ -267,7 +267,12 @@ void Byte(KeyDecoder& d, unsigned char c, std::vector<std::string>& keys) {
         return;
     }
     if (c == Esc || c < 0x20 || c >= 0x7f) {
-        // A control byte inside a sequence cuts it off; the sequence is dropped.
+        // A control byte inside a sequence cuts it off. Esc typed just before
+        // "[" or "O" is those two keys; a longer sequence is dropped.
+        if (p.size() == 2) {
+            Emit(keys, Plain(27));
+            Emit(keys, Plain(p[1]));
+        }
         p.clear();
         Ground(d, c, keys);
         return;
@@ -325,7 +330,12 @@ void KeyDecoderFeed(KeyDecoder& decoder, const char* bytes, size_t count,
 }
 
 void KeyDecoderQuietGap(KeyDecoder& decoder, std::vector<std::string>& keys) {
-    if (decoder.Pending.size() == 1 && decoder.Pending[0] == Esc) Emit(keys, Plain(27));
+    const std::string& p = decoder.Pending;
+    if (!p.empty() && p[0] == Esc && p.size() <= 2) {
+        // A lone Esc; or Esc and then "[" or "O" typed quickly.
+        Emit(keys, Plain(27));
+        if (p.size() == 2) Emit(keys, Plain(p[1]));
+    }
     decoder.Pending.clear();
     decoder.AfterCr = false;
 }

@@ -24,8 +24,9 @@ inline void KeyDecoderFeed(KeyDecoder& decoder, const std::string& bytes,
     KeyDecoderFeed(decoder, bytes.data(), bytes.size(), keys);
 }
 
-// No byte arrived for KeyQuietGapMilliseconds: a lone Esc becomes the Esc key,
-// any other unfinished sequence is dropped, and a LF now is a new Enter.
+// No byte arrived for KeyQuietGapMilliseconds: a lone Esc becomes the Esc key
+// (Esc followed by only "[" or "O" those two keys), any other unfinished
+// sequence is dropped, and a LF now is a new Enter.
 void KeyDecoderQuietGap(KeyDecoder& decoder, std::vector<std::string>& keys);
 
 // True while the decoder holds something a quiet gap resolves (an unfinished

@@ -114,6 +114,10 @@ const Case Cases[] = {
     {"long_parameters", E("[" + std::string(100, '1') + "~") + "k", {Ch('k')}},
     {"cut_off_by_control", E("[1") + "\r", {Ch(13)}},
     {"unfinished_at_gap", E("[1;5"), {}},
+    // Esc typed just before "O" or "[" is not lost.
+    {"esc_then_o_at_gap", E("O"), {Ch(27), Ch('O')}},
+    {"esc_then_bracket_at_gap", E("["), {Ch(27), Ch('[')}},
+    {"esc_then_o_then_enter", E("O") + "\r", {Ch(27), Ch('O'), Ch(13)}},
     // UTF-8 typed characters become code page 437 where it has them.
     {"utf8_e_acute", "\xc3\xa9", {Ch(130)}},
     {"utf8_pound", "\xc2\xa3", {Ch(156)}},
