@@ -27,6 +27,7 @@ struct Channel {
     bool Output = false;
     bool Failed = false;   // output: a write was abandoned; the old file is kept
     bool Closing = false;  // output: its close is under way
+    bool Synced = false;   // output: the data is on the disk, the file closed
     int Fd = -1;
     std::string TargetPath;  // the file that the channel stands for
     std::string TempPath;    // output: where the data goes until the close
@@ -141,12 +142,18 @@ mode_t NewFileMode() {
 // Commits an output channel: flush to the disk, then the temporary file takes
 // the old file's place. Returns 0 or the error number of the step that failed.
 int Commit(Channel& ch) {
-    if (fsync(ch.Fd) != 0 && errno != EINVAL && errno != EROFS) return ErrorNumberOfErrno(errno);
-    if (close(ch.Fd) != 0) {
+    if (!ch.Synced) {
+        if (fsync(ch.Fd) != 0 && errno != EINVAL && errno != EROFS) {
+            return ErrorNumberOfErrno(errno);
+        }
+        int closed = close(ch.Fd);
+        int closeErrno = errno;
         ch.Fd = -1;
-        return ErrorNumberOfErrno(errno);
+        // After a failed close the data may be lost: the file must not
+        // replace the old one, and no retry can bring it back.
+        if (closed != 0) return ErrorNumberOfErrno(closeErrno);
+        ch.Synced = true;
     }
-    ch.Fd = -1;
     if (rename(ch.TempPath.c_str(), ch.TargetPath.c_str()) != 0) return ErrorNumberOfErrno(errno);
     ch.TempPath.clear();
     // The new name itself reaches the disk too.
@@ -343,12 +350,10 @@ void FileClose(int channel) {
             ch = Channel{};
             return;
         }
-        // A retry needs the file open again.
-        if (ch.Fd < 0 && !ch.TempPath.empty())
-            ch.Fd = open(ch.TempPath.c_str(), O_WRONLY | O_CLOEXEC);
         bool retry = DeliverError(error);
         if (!Channels[channel].Open) return;  // closed meanwhile (program end)
-        if (!retry || ch.Fd < 0) {
+        // A retry is possible while the file is still open or safely closed.
+        if (!retry || (ch.Fd < 0 && !ch.Synced)) {
             Abandon(ch);
             return;
         }

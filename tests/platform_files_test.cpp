@@ -46,6 +46,10 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+void Touch(const std::string& path) {
+    WriteBytes(path, "");
+}
+
 std::vector<std::string> FolderListing(const std::string& folder) {
     std::vector<std::string> names;
     DIR* d = opendir(folder.c_str());
@@ -314,6 +318,34 @@ TEST_F(FilesTest, FullDiskThenRetryCompletesTheSave) {
     FileClose(1);
     EXPECT_EQ(Errors, std::vector<int>{61});
     EXPECT_EQ(ReadBytes(Path("D.KVN")), "0123456789\r\n");
+}
+
+// The last step of a save, the rename, fails when a folder has taken the
+// file's place meanwhile: Continue keeps what is there, Retry renames again.
+TEST_F(FilesTest, FailedRenameAtCloseCanBeRetriedOrAbandoned) {
+    FileOpenOutput(1, "R.KVN");
+    FileWriteLine(1, "NEW");
+    mkdir(Path("R.KVN").c_str(), 0755);
+    Touch(Path("R.KVN/INSIDE"));
+    FileClose(1);
+    EXPECT_EQ(Errors, std::vector<int>{75});
+    EXPECT_FALSE(FileIsOpen(1));
+    EXPECT_EQ(FolderListing(HeadlessFolder()), std::vector<std::string>{"R.KVN"});
+    EXPECT_EQ(FolderListing(Path("R.KVN")), std::vector<std::string>{"INSIDE"});
+
+    Errors.clear();
+    FileOpenOutput(1, "S.KVN");
+    FileWriteLine(1, "NEW");
+    mkdir(Path("S.KVN").c_str(), 0755);
+    Touch(Path("S.KVN/INSIDE"));
+    OnError = [](int) {
+        unlink((HeadlessFolder() + "/S.KVN/INSIDE").c_str());
+        rmdir((HeadlessFolder() + "/S.KVN").c_str());
+    };
+    Actions = {ErrorAction::Retry};
+    FileClose(1);
+    EXPECT_EQ(Errors, std::vector<int>{75});
+    EXPECT_EQ(ReadBytes(Path("S.KVN")), "NEW\r\n");
 }
 
 TEST_F(FilesTest, DiscardKeepsTheOldFile) {
