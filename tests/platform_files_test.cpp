@@ -420,6 +420,16 @@ TEST_F(FilesTest, SavingKeepsTheModeOfTheOldFile) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST_F(FilesTest, ResetAbandonsOpenOutputAndKeepsTheOldFile) {
+    WriteBytes(Path("K.KVN"), "OLD\r\n");
+    FileOpenOutput(1, "K.KVN");
+    FileWriteLine(1, "NEW");
+    ResetFiles();
+    EXPECT_FALSE(FileIsOpen(1));
+    EXPECT_EQ(ReadBytes(Path("K.KVN")), "OLD\r\n");
+    EXPECT_EQ(FolderListing(HeadlessFolder()), std::vector<std::string>{"K.KVN"});
+}
+
 TEST_F(FilesTest, CloseAllCommitsOpenOutput) {
     FileOpenOutput(2, "LAST.TXT");
     FileWriteLine(2, "SAVED");
