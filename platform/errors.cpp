@@ -4,10 +4,12 @@
 #include <string>
 
 #include "platform/system.h"
+#include "platform/terminal.h"
 
 namespace {
 
 ErrorHandler handler = nullptr;
+bool abandonAll = false;
 int depth = 0;
 // A handler that fails again and again inside itself would never return.
 constexpr int MaxDepth = 8;
@@ -19,7 +21,12 @@ void InstallErrorHandler(ErrorHandler newHandler) {
     depth = 0;
 }
 
+void AbandonFailedOperations() {
+    abandonAll = true;
+}
+
 bool DeliverError(int errorNumber) {
+    if (abandonAll) return false;
     ErrorAction action = ErrorAction::Terminate;
     if (handler != nullptr && depth < MaxDepth) {
         struct Nesting {

@@ -189,6 +189,7 @@ void ProgramEnd(int status) {
 }
 
 void EndFromSignal(int signalNumber) {
+    AbandonFailedOperations();
     // Output half written is abandoned; the old files stay as they were.
     for (int channel = 1; channel <= 2; ++channel) {
         if (FileIsOpen(channel)) FileDiscard(channel);

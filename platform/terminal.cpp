@@ -225,6 +225,7 @@ constexpr long long FrameIntervalMs = 30;
 // An end signal not served at a safe point within this time ends the program
 // at once (a computation that never polls the keyboard).
 constexpr unsigned EndFallbackSeconds = 2;
+constexpr unsigned EndWorkSeconds = 5;
 
 const char EnterBytes[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
 const char RestoreBytes[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
@@ -239,6 +240,7 @@ volatile sig_atomic_t resizePending = 0;
 volatile sig_atomic_t resumePending = 0;
 volatile sig_atomic_t endSignal = 0;
 volatile sig_atomic_t inShell = 0;
+bool endingFromSignal = false;
 
 ColourMode colours = ColourMode::Ansi16;
 bool utf8 = true;
@@ -595,8 +597,10 @@ int TerminalWakeFd() {
 void TerminalServiceSignals() {
     if (!active) return;
     DrainWakePipe();
-    if (endSignal && !suspended) {
-        alarm(0);
+    if (endSignal && !suspended && !endingFromSignal) {
+        endingFromSignal = true;
+        // The rescue and the closing get a few seconds; then the alarm ends it.
+        alarm(EndWorkSeconds);
         EndFromSignal(endSignal);
     }
     ServiceScreenSignals();

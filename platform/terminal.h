@@ -89,6 +89,9 @@ void TerminalServiceSignals();
 
 // keyboard.cpp
 void ResetKeyboard();
+// errors.cpp: from now on every failure is abandoned without asking the
+// handler (the program is ending from outside and nobody can answer).
+void AbandonFailedOperations();
 // system.cpp: the end after SIGTERM, SIGHUP or SIGINT, at a safe point: output
 // files abandoned, the rescue hook run (SIGTERM, SIGHUP), the terminal restored,
 // a line on standard error, exit status 128 + the signal.

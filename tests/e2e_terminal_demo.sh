@@ -71,9 +71,9 @@ send() {
 }
 
 tm new-session -d -s demo -x 100 -y 30 \
-    "env -i HOME='$work' PATH='$PATH' LANG=C.UTF-8 TERM=xterm-256color PS1='PROMPT\$ ' bash --norc --noprofile -i"
+    "env -i HOME='$work' HISTFILE=/dev/null PATH='$PATH' LANG=C.UTF-8 TERM=xterm-256color PS1='PROMPT\$ ' bash --norc --noprofile -i"
 wait_for 'PROMPT$' || fail "no shell prompt"
-tm send-keys -t demo "cd '$work'" Enter
+tm send-keys -t demo "ulimit -c 0; cd '$work'" Enter
 
 # ---- keys, box and colours (256 colours) ----
 start_demo ""
