@@ -171,6 +171,14 @@ wait_for "DEMO-STATUS=143" || fail "SIGTERM during the work did not end the demo
 pane | grep -q "WORK DONE" && fail "the work ran to its end"
 check_cooked "after SIGTERM while drawing"
 
+# ---- a locale without UTF-8: ASCII lines ----
+start_demo "LC_ALL=C"
+pane | grep -q '+== TERMINAL DEMO =*+' || fail "no ASCII frame in the C locale"
+pane | grep -q '|  Press keys to see their names\. *|' || fail "no ASCII sides in the C locale"
+pane | grep -q '|  \.:##  *|' || fail "no ASCII shades in the C locale"
+send q
+wait_for "DEMO-STATUS=0" || fail "q did not end the demo"
+
 # ---- SIGHUP, SIGINT, SIGSEGV and SIGABRT from outside ----
 for case in HUP:129 INT:130 SEGV:139 ABRT:134; do
     sig=${case%%:*}
