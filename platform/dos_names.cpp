@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 
 namespace {
@@ -219,14 +220,49 @@ std::vector<DosName> DosNamesOf(const std::string& linuxFolder) {
             named[i] = true;
         }
     }
+    // The plain alias of a name: its first six characters, "~1" and its
+    // extension ("longdesign.kvn" -> LONGDE~1.KVN).
+    auto split = [](const std::string& n, std::string& base, std::string& ext) {
+        size_t dot = n.rfind('.');
+        base = AliasPart(dot == std::string::npos ? n : n.substr(0, dot));
+        ext = dot == std::string::npos ? "" : AliasPart(n.substr(dot + 1));
+        if (ext.size() > 3) ext.resize(3);
+        while (base.size() < 2) base += '_';
+    };
+    auto plainAlias = [](const std::string& base, const std::string& ext) {
+        std::string alias = base.substr(0, 6) + "~1";
+        return ext.empty() ? alias : alias + "." + ext;
+    };
+    std::map<std::string, int> sharing;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (named[i]) continue;
+        std::string base, ext;
+        split(names[i], base, ext);
+        ++sharing[plainAlias(base, ext)];
+    }
+    // A name that is alone with its plain alias keeps it; names that would
+    // share one are told apart by a hash of the whole name, so that their
+    // aliases do not depend on each other.
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (named[i]) continue;
+        std::string base, ext;
+        split(names[i], base, ext);
+        if (sharing[plainAlias(base, ext)] != 1) continue;
+        // Where an entry already has that name, the next number.
+        for (int k = 1; k <= 4 && !named[i]; ++k) {
+            std::string alias = base.substr(0, 6) + "~" + std::to_string(k);
+            if (!ext.empty()) alias += "." + ext;
+            if (taken.insert(alias).second) {
+                out.push_back({names[i], alias});
+                named[i] = true;
+            }
+        }
+    }
     for (size_t i = 0; i < names.size(); ++i) {
         if (named[i]) continue;
         const std::string& n = names[i];
-        size_t dot = n.rfind('.');
-        std::string base = AliasPart(dot == std::string::npos ? n : n.substr(0, dot));
-        std::string ext = dot == std::string::npos ? "" : AliasPart(n.substr(dot + 1));
-        if (ext.size() > 3) ext.resize(3);
-        while (base.size() < 2) base += '_';
+        std::string base, ext;
+        split(n, base, ext);
         // FNV-1a of the whole name, folded to 16 bits.
         uint32_t hash = 2166136261u;
         for (unsigned char c : n) hash = (hash ^ c) * 16777619u;

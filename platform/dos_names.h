@@ -2,12 +2,14 @@
 // folders and names are case-blind. A Linux name that is an 8.3 name once in
 // upper case is shown in upper case ("home" is HOME); any other name (too
 // long, several points, blanks or characters DOS refuses), and a name whose
-// upper-case form another entry already has, is known by a DOS alias in the
-// style of long-name systems: its first two name characters, four hex digits
-// drawn from the whole Linux name, "~1", and the first three characters of
-// its extension ("Long Design.kvn" -> LOxxxx~1.KVN). As the alias comes from
-// the name itself, it stays the same when other entries come and go; only
-// names whose aliases would be equal are numbered ~1, ~2 ... in byte order.
+// upper-case form another entry already has, is known by a DOS alias: its
+// first six name characters, "~1" and the first three characters of its
+// extension ("longdesign.kvn" -> LONGDE~1.KVN). Names that would share such
+// an alias are told apart by their first two characters and four hex digits
+// drawn from the whole Linux name ("LO60D1~1.KVN"), so their aliases do not
+// depend on each other; only names whose hashed aliases are equal too are
+// numbered ~1, ~2 ... in byte order. Aliases stay the same while the folder
+// does not change.
 #pragma once
 
 #include <string>

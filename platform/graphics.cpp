@@ -118,6 +118,7 @@ void GraphicsLine(double x1, double y1, double x2, double y2, int colour) {
     DrawLine(ax, ay, bx, by, StoredColour(colour));
     Screen.LastX = bx;
     Screen.LastY = by;
+    MaybePresent();
 }
 
 void GraphicsLineTo(double x, double y, int colour) {
@@ -125,6 +126,7 @@ void GraphicsLineTo(double x, double y, int colour) {
     DrawLine(Screen.LastX, Screen.LastY, bx, by, StoredColour(colour));
     Screen.LastX = bx;
     Screen.LastY = by;
+    MaybePresent();
 }
 
 void GraphicsPixel(double x, double y, int colour) {
@@ -132,6 +134,7 @@ void GraphicsPixel(double x, double y, int colour) {
     Plot(px, py, StoredColour(colour));
     Screen.LastX = px;
     Screen.LastY = py;
+    MaybePresent();
 }
 
 void GraphicsCircle(double x, double y, double radius, int colour) {
@@ -161,6 +164,7 @@ void GraphicsCircle(double x, double y, double radius, int colour) {
         int dx = RoundHalfEven(rx * std::sqrt(std::max(0.0, 1 - t * t)));
         plot4(dx, dy);
     }
+    MaybePresent();
 }
 
 int GraphicsPoint(int x, int y) {
@@ -195,6 +199,7 @@ void GraphicsText(int row, int column, const std::string& text, int colour) {
         }
         ++col;
     }
+    MaybePresent();
 }
 
 void GraphicsReadRect(int x1, int y1, int x2, int y2, uint8_t* out) {

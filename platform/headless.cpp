@@ -72,8 +72,9 @@ void HeadlessStart() {
     if (!folder.empty()) HeadlessStop();
     previousDirectory = CurrentWorkingDirectory();
     const char* tmp = getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/korvane-headless-XXXXXX";
+    // An 8.3 name, so that its DOS name is its own (upper-cased) and never an
+    // alias that could change while other test folders come and go.
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/KHXXXXXX";
     std::string made = pattern;
     if (mkdtemp(made.data()) == nullptr)
         throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);

@@ -135,16 +135,21 @@ TEST_F(DosNamesTest, AliasesForLongAndOddNames) {
     }
     auto names = Names(HeadlessFolder());
     EXPECT_EQ(names.size(), 8u);  // the hidden name has none
+    // Two names that would share LONGDE~1.KVN are told apart by a hash.
     ExpectAliasShape(names["longdesign.kvn"], "LO", "KVN");
     ExpectAliasShape(names["longdetail.kvn"], "LO", "KVN");
-    ExpectAliasShape(names["My File.txt"], "MY", "TXT");
-    ExpectAliasShape(names["a.b.c"], "AB", "C");
-    ExpectAliasShape(names["YAGI~1.KVN2"], "YA", "KVN");
-    ExpectAliasShape(names["antenna.json"], "AN", "JSO");
-    ExpectAliasShape(names["\xc3\xa9t\xc3\xa9.kvn"], "_T", "KVN");
-    ExpectAliasShape(names["x+y.kvn"], "X_", "KVN");
+    // A name alone with its alias keeps the plain form.
+    EXPECT_EQ(names["My File.txt"], "MYFILE~1.TXT");
+    EXPECT_EQ(names["a.b.c"], "AB~1.C");
+    EXPECT_EQ(names["YAGI~1.KVN2"], "YAGI~1~1.KVN");
+    EXPECT_EQ(names["antenna.json"], "ANTENN~1.JSO");
+    EXPECT_EQ(names["\xc3\xa9t\xc3\xa9.kvn"], "_T_~1.KVN");
+    EXPECT_EQ(names["x+y.kvn"], "X_Y~1.KVN");
     std::set<std::string> seen;
-    for (auto& [linuxName, dos] : names) EXPECT_TRUE(seen.insert(dos).second) << dos;
+    for (auto& [linuxName, dos] : names) {
+        EXPECT_TRUE(IsDosName(dos)) << dos;
+        EXPECT_TRUE(seen.insert(dos).second) << dos;
+    }
 }
 
 TEST_F(DosNamesTest, AliasesStayWhenOtherEntriesComeAndGo) {
@@ -215,7 +220,7 @@ TEST_F(DosNamesTest, ChangeDirectoryByAliasAndCurrentDirectoryShowsAliases) {
     mkdir(Path("Long Folder Name").c_str(), 0755);
     mkdir(Path("Long Folder Name/inner").c_str(), 0755);
     std::string alias = DosNameOf(HeadlessFolder(), "Long Folder Name");
-    ExpectAliasShape(alias, "LO", "");
+    EXPECT_EQ(alias, "LONGFO~1");
     ChangeDirectory(alias + "\\INNER");
     EXPECT_TRUE(Errors.empty());
     char buffer[4096];
