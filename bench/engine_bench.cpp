@@ -5,20 +5,13 @@
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "engine/pattern.h"
+#include "tests/reference_design.h"
 
 namespace {
 
 void LoadThreeElements() {
     ResetState();
-    State.Frequency = 144;
-    State.ElementCount = 3;
-    const float length[] = {0, 1.04f, 0.98f, 0.92f};
-    const float position[] = {0, 0, 0.4f, 0.7f};
-    for (int i = 1; i <= 3; ++i) {
-        State.ElementLength[i] = length[i];
-        State.ElementSpacing[i] = position[i];
-        State.ElementDiameter[i] = 0.006f;
-    }
+    PutReferenceDesign();
 }
 
 // A long 2 m beam: reflector, driven element and 22 tapering directors.

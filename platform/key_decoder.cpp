@@ -66,12 +66,9 @@ int FirstParameter(const std::string& params) {
     return value;
 }
 
-// A CSI sequence ESC [ params intermediates final. Returns false when it means nothing.
-bool CsiKey(const std::string& params, bool intermediates, char final, std::string& key) {
-    if (intermediates) return false;
-    if (!params.empty() &&
-        (params[0] == '?' || params[0] == '>' || params[0] == '<' || params[0] == '='))
-        return false;  // replies and private reports, never keys
+// The final letters that CSI and SS3 sequences share: cursor keys, Home,
+// End and F1-F4.
+bool LetterKey(char final, std::string& key) {
     switch (final) {
         case 'A':
             key = Extended(KeyUp);
@@ -97,11 +94,18 @@ bool CsiKey(const std::string& params, bool intermediates, char final, std::stri
         case 'S':
             key = Extended(KeyF1 + (final - 'P'));
             return true;
-        case '~':
-            break;
         default:
             return false;
     }
+}
+
+// A CSI sequence ESC [ params intermediates final. Returns false when it means nothing.
+bool CsiKey(const std::string& params, bool intermediates, char final, std::string& key) {
+    if (intermediates) return false;
+    if (!params.empty() &&
+        (params[0] == '?' || params[0] == '>' || params[0] == '<' || params[0] == '='))
+        return false;  // replies and private reports, never keys
+    if (final != '~') return LetterKey(final, key);
     int n = FirstParameter(params);
     switch (n) {
         case 1:
@@ -151,31 +155,8 @@ bool CsiKey(const std::string& params, bool intermediates, char final, std::stri
 
 // SS3: ESC O [modifier digits] final.
 bool Ss3Key(char final, std::string& key) {
+    if (LetterKey(final, key)) return true;
     switch (final) {
-        case 'A':
-            key = Extended(KeyUp);
-            return true;
-        case 'B':
-            key = Extended(KeyDown);
-            return true;
-        case 'C':
-            key = Extended(KeyRight);
-            return true;
-        case 'D':
-            key = Extended(KeyLeft);
-            return true;
-        case 'H':
-            key = Extended(KeyHome);
-            return true;
-        case 'F':
-            key = Extended(KeyEnd);
-            return true;
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S':
-            key = Extended(KeyF1 + (final - 'P'));
-            return true;
         case 'M':
             key = Plain(13);
             return true;  // keypad Enter

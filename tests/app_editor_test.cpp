@@ -13,6 +13,7 @@
 #include "core/options_file.h"
 #include "platform/console.h"
 #include "platform/headless.h"
+#include "tests/reference_design.h"
 
 namespace {
 
@@ -31,16 +32,8 @@ void MakeDesign(int n) {
     }
 }
 
-// The reference design: 144 MHz, lengths 1.04, 0.98, 0.92, positions 0, 0.4,
-// 0.7, diameters 6 mm.
 void MakeThree() {
-    MakeDesign(3);
-    const float lengths[] = {1.04f, 0.98f, 0.92f};
-    const float spacings[] = {0, 0.4f, 0.7f};
-    for (int i = 1; i <= 3; ++i) {
-        State.ElementLength[i] = lengths[i - 1];
-        State.ElementSpacing[i] = spacings[i - 1];
-    }
+    PutReferenceDesign();
 }
 
 // Screen row and entry column of an element field; column 0 spacing, 1 length,

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/headless.h"
+#include "tests/reference_design.h"
 
 namespace {
 
@@ -259,15 +260,7 @@ class CalculateTest : public ::testing::Test {
         ResetState();
         SetDefaultOptions();
         InstallErrorHandler(HandleError);
-        State.Frequency = 144;
-        State.ElementCount = 3;
-        const float lengths[] = {1.04f, 0.98f, 0.92f};
-        const float positions[] = {0, 0.4f, 0.7f};
-        for (int i = 1; i <= 3; ++i) {
-            State.ElementLength[i] = lengths[i - 1];
-            State.ElementSpacing[i] = positions[i - 1];
-            State.ElementDiameter[i] = 0.006f;
-        }
+        PutReferenceDesign();
     }
     void TearDown() override { HeadlessStop(); }
 };

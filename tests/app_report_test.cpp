@@ -13,6 +13,7 @@
 #include "core/options_file.h"
 #include "platform/console.h"
 #include "platform/headless.h"
+#include "tests/reference_design.h"
 
 namespace {
 
@@ -27,17 +28,7 @@ class ReportTest : public ::testing::Test {
     }
     void TearDown() override { HeadlessStop(); }
 
-    static void MakeReference() {
-        State.Frequency = 144;
-        State.ElementCount = 3;
-        const float lengths[] = {1.04f, 0.98f, 0.92f};
-        const float spacings[] = {0, 0.4f, 0.7f};
-        for (int i = 1; i <= 3; ++i) {
-            State.ElementLength[i] = lengths[i - 1];
-            State.ElementSpacing[i] = spacings[i - 1];
-            State.ElementDiameter[i] = 0.006f;
-        }
-    }
+    static void MakeReference() { PutReferenceDesign(); }
 
     static std::string Printed() {
         HeadlessRun([] { PrintReport(); });

@@ -7,21 +7,14 @@
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "engine/model_check.h"
+#include "tests/reference_design.h"
 
 namespace {
 
 // The 3-element reference design: 144 MHz, inside the model.
 void LoadGoodDesign() {
     ResetState();
-    State.Frequency = 144;
-    State.ElementCount = 3;
-    const float length[] = {0, 1.04f, 0.98f, 0.92f};
-    const float position[] = {0, 0, 0.4f, 0.7f};
-    for (int i = 1; i <= 3; ++i) {
-        State.ElementLength[i] = length[i];
-        State.ElementSpacing[i] = position[i];
-        State.ElementDiameter[i] = 0.006f;
-    }
+    PutReferenceDesign();
 }
 
 // One wavelength at 144 MHz as the engine sees it.

@@ -1,0 +1,19 @@
+// The 3-element 144 MHz design the engine's reference values are given for:
+// lengths 1.04, 0.98, 0.92 m, positions 0, 0.4, 0.7 m, diameters 6 mm
+// (about 34.4 - j16.3 ohms, 7.54 dBi, 23.5 dB). Only the design's
+// frequency and elements are set; everything else in State is left alone.
+#pragma once
+
+#include "core/design_state.h"
+
+inline void PutReferenceDesign() {
+    const float lengths[] = {1.04f, 0.98f, 0.92f};
+    const float positions[] = {0, 0.4f, 0.7f};
+    State.Frequency = 144;
+    State.ElementCount = 3;
+    for (int i = 1; i <= 3; ++i) {
+        State.ElementLength[i] = lengths[i - 1];
+        State.ElementSpacing[i] = positions[i - 1];
+        State.ElementDiameter[i] = 0.006f;
+    }
+}
