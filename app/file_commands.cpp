@@ -33,14 +33,6 @@ void TwoBeeps() {
     Beep();
 }
 
-// A refusal on the status line is followed at once by the picker's own line
-// or by the menu's redraw; it is held long enough to be read.
-constexpr int MessageHoldMilliseconds = 1500;
-void HoldMessage() {
-    PresentNow();
-    PauseMilliseconds(MessageHoldMilliseconds);
-}
-
 // The status text for a design file that could not be read.
 std::string ReadProblemMessage(const std::string& reason) {
     std::string message = " FILE NOT READ: " + reason + " ";
@@ -94,7 +86,7 @@ bool NamesFolder(const std::string& name) {
 void ReportNotSaved() {
     ShowStatus(" *** ERROR FILE NOT SAVED ");
     TwoBeeps();
-    HoldMessage();
+    HoldStatus();
 }
 
 }  // namespace
@@ -115,7 +107,7 @@ void OpenDesign() {
         if (!IsDesignFile(bytes)) {
             ShowStatus("Not a KORVANE file try again or ESC to cancel. ");
             TwoBeeps();
-            HoldMessage();
+            HoldStatus();
             continue;
         }
         // The file is read whole into a record of its own first, so that a
@@ -125,7 +117,7 @@ void OpenDesign() {
         if (!ReadDesignFile(bytes, design, reason)) {
             ShowStatus(ReadProblemMessage(reason));
             TwoBeeps();
-            HoldMessage();
+            HoldStatus();
             continue;
         }
         ResetDesign();
@@ -171,7 +163,7 @@ void SaveDesignAs() {
         if (NamesFolder(State.FileName)) {
             ShowStatus(" THAT NAME IS A DIRECTORY - ENTER A FILE NAME ");
             TwoBeeps();
-            HoldMessage();
+            HoldStatus();
             continue;
         }
         FileOpenOutput(DesignChannel, State.FileName);
@@ -221,7 +213,7 @@ void DosShell() {
         DrawMainDisplay();
         ShowStatus(" COULD NOT START THE SHELL ");
         TwoBeeps();
-        HoldMessage();
+        HoldStatus();
     }
 }
 
@@ -233,7 +225,7 @@ void PrintReport() {
         if (!problem.empty()) {
             ShowStatus(problem);
             TwoBeeps();
-            HoldMessage();
+            HoldStatus();
             return;
         }
         CalculateDesign();

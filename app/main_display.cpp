@@ -120,6 +120,11 @@ void ShowStatus(const std::string& message) {
     SetColours(State.MainFore, State.MainBack);
 }
 
+void HoldStatus() {
+    PresentNow();
+    PauseMilliseconds(1500);
+}
+
 int16_t AskYesNo(const std::string& question) {
     const std::string blankRow(ScreenColumns, ' ');
     PutClipped(blankRow, 25, 1, MenuAttribute());

@@ -229,12 +229,10 @@ void CalculateAndShow() {
     if (!DesignPresent()) return;
     const std::string problem = ModelProblem();
     if (!problem.empty()) {
-        // The menu bar takes row 25 back as soon as this returns, so the
-        // message stays up until the user has seen it and pressed a key.
         ShowStatus(problem);
         Beep();
         Beep();
-        WaitKey();
+        HoldStatus();
         return;
     }
     ShowStatus(" CALCULATING PLEASE WAIT ");

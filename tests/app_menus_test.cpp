@@ -323,13 +323,12 @@ TEST_F(CalculateTest, DesignOutsideTheModelIsRefused) {
         State.ZinImag = -3;
         State.MatchType = "GAMMA";
         const std::string message = c.Message;
-        // The message stays until a key is pressed.
-        EXPECT_EQ(HeadlessRun([] { CalculateAndShow(); }), -1) << c.Name;
-        EXPECT_EQ(HeadlessRow(25).substr(4, message.size()), message) << c.Name;
-        EXPECT_EQ(HeadlessBeepCount(), 2) << c.Name;
+        // The message is held on row 25; a key typed meanwhile is kept.
         HeadlessKeys("x");
         EXPECT_EQ(HeadlessRun([] { CalculateAndShow(); }), 0) << c.Name;
-        EXPECT_EQ(HeadlessKeysLeft(), 0);
+        EXPECT_EQ(HeadlessRow(25).substr(4, message.size()), message) << c.Name;
+        EXPECT_EQ(HeadlessBeepCount(), 2) << c.Name;
+        EXPECT_EQ(HeadlessKeysLeft(), 1) << c.Name;
         EXPECT_EQ(State.Gain, 5.5f) << c.Name;
         EXPECT_EQ(State.FrontToBack, 12) << c.Name;
         EXPECT_EQ(State.ZinReal, 50) << c.Name;
