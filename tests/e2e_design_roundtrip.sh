@@ -7,14 +7,11 @@
 # Usage: e2e_design_roundtrip.sh BUILD_DIR SOURCE_DIR
 set -u
 
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "tmux is not installed: skipped"
-    exit 0
-fi
-
 BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
 export LC_ALL=C.UTF-8
+KEY_PAUSE=0.2
+. "$SOURCE/tests/tmux_session.sh"
 
 # A work folder whose DOS name is its own name (upper case, at most 8
 # characters), so the name typed in Create is the one the picker gives back.
@@ -32,34 +29,10 @@ if [ -z "$WORK" ]; then
 fi
 DOSWORK="C:\\TMP\\${WORK#/tmp/}"
 
-SOCKET="korvane-e2e-roundtrip-$$"
-printf 'set -g status off\n' >"$WORK/tmux.conf"
-TM=(tmux -L "$SOCKET" -f "$WORK/tmux.conf")
-cleanup() {
-    "${TM[@]}" kill-server >/dev/null 2>&1
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-# The program runs in a copy of the run folder, so the checkout is never
-# written to.
-cp -R "$SOURCE/run" "$WORK/run"
-rm -f "$WORK/run/KORVANE.OPT" "$WORK/run/KORVANE.PRN" "$WORK/run/KORVANE.SAV"
+start_session roundtrip
 mkdir "$WORK/DESIGNS"
 PRINTED="$WORK/report.prn"
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-screen_text() { "${TM[@]}" capture-pane -p -t main; }
-row_text() {
-    local line
-    line=$(screen_text | sed -n "${1}p")
-    printf '%-80s' "$line"
-}
 # Rows 1 to 23, each padded to 80 characters.
 main_rows() {
     local r
@@ -69,34 +42,6 @@ main_rows() {
     done
 }
 
-wait_for() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        if screen_text | grep -qF -- "$1"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-
-expect_screen() {
-    if ! wait_for "$1"; then
-        fail "$2: screen does not show '$1'"
-        screen_text | sed 's/^/    | /'
-    fi
-}
-
-expect_at() {
-    local r=$1 c=$2 t=$3 row
-    row=$(row_text "$r")
-    if [ "${row:$((c - 1)):${#t}}" != "$t" ]; then
-        fail "row $r column $c: expected '$t', got '${row:$((c - 1)):${#t}}'"
-    fi
-}
-
-keys() {
-    "${TM[@]}" send-keys -t main "$@"
-    sleep 0.2
-}
 # Typed text, character for character.
 type_text() {
     "${TM[@]}" send-keys -t main -l -- "$1"

@@ -5,77 +5,16 @@
 # Usage: e2e_program.sh BUILD_DIR SOURCE_DIR
 set -u
 
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "tmux is not installed: skipped"
-    exit 0
-fi
-
 BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
 export LC_ALL=C.UTF-8
+. "$SOURCE/tests/tmux_session.sh"
 
 WORK=$(mktemp -d)
-SOCKET="korvane-e2e-program-$$"
-printf 'set -g status off\n' >"$WORK/tmux.conf"
-TM=(tmux -L "$SOCKET" -f "$WORK/tmux.conf")
-cleanup() {
-    "${TM[@]}" kill-server >/dev/null 2>&1
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-# A copy of the run folder without any options, print or rescue file, so the
-# checkout is never written to.
-cp -R "$SOURCE/run" "$WORK/run"
-rm -f "$WORK/run/KORVANE.OPT" "$WORK/run/KORVANE.PRN" "$WORK/run/KORVANE.SAV"
+start_session program
 
 had_checkout_options=no
 [ -e "$SOURCE/run/KORVANE.OPT" ] && had_checkout_options=yes
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-screen_text() { "${TM[@]}" capture-pane -p -t main; }
-# Row r (1..25) of the screen, padded to 80 characters.
-row_text() {
-    local line
-    line=$(screen_text | sed -n "${1}p")
-    printf '%-80s' "$line"
-}
-
-# Waits (up to 10 s) until the screen shows the text.
-wait_for() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        if screen_text | grep -qF -- "$1"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-
-expect_screen() {
-    if ! wait_for "$1"; then
-        fail "$2: screen does not show '$1'"
-        screen_text | sed 's/^/    | /'
-    fi
-}
-
-# The text at row r, column c (from 1) is exactly t.
-expect_at() {
-    local r=$1 c=$2 t=$3 row
-    row=$(row_text "$r")
-    if [ "${row:$((c - 1)):${#t}}" != "$t" ]; then
-        fail "row $r column $c: expected '$t', got '${row:$((c - 1)):${#t}}'"
-    fi
-}
-
-keys() {
-    "${TM[@]}" send-keys -t main "$@"
-    sleep 0.3
-}
 
 # Foreground and background of a cell, as "fg/bg" in the terminal's terms,
 # read from the SGR sequences that tmux reports. tmux carries the colours on
