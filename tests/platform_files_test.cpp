@@ -17,29 +17,9 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "tests/error_recorder.h"
 
 namespace {
-
-std::vector<int> Errors;
-// Actions the handler gives, one per error; Continue when they run out.
-std::vector<ErrorAction> Actions;
-void (*OnError)(int) = nullptr;
-
-ErrorAction Recorder(int number) {
-    Errors.push_back(number);
-    if (OnError) OnError(number);
-    if (Actions.empty()) return ErrorAction::Continue;
-    ErrorAction a = Actions.front();
-    Actions.erase(Actions.begin());
-    return a;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);

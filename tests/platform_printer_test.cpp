@@ -11,29 +11,10 @@
 
 #include "platform/errors.h"
 #include "platform/headless.h"
+#include "tests/error_recorder.h"
 #include "platform/printer.h"
 
 namespace {
-
-std::vector<int> Errors;
-std::vector<ErrorAction> Actions;
-void (*OnError)(int) = nullptr;
-
-ErrorAction Recorder(int number) {
-    Errors.push_back(number);
-    if (OnError) OnError(number);
-    if (Actions.empty()) return ErrorAction::Continue;
-    ErrorAction a = Actions.front();
-    Actions.erase(Actions.begin());
-    return a;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class PrinterTest : public ::testing::Test {
   protected:
