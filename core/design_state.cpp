@@ -2,7 +2,9 @@
 
 DesignState State;
 
-void ResetState() { State = DesignState(); }
+void ResetState() {
+    State = DesignState();
+}
 
 void ResetDesign() {
     for (int i = 1; i <= MaxElements; ++i) {

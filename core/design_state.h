@@ -77,4 +77,6 @@ void ResetState();
 void ResetDesign();
 
 // A design exists when element 1 has a length.
-inline bool DesignPresent() { return State.ElementLength[1] != 0; }
+inline bool DesignPresent() {
+    return State.ElementLength[1] != 0;
+}

@@ -11,8 +11,8 @@
 
 #include "platform/errors.h"
 #include "platform/headless.h"
-#include "tests/error_recorder.h"
 #include "platform/printer.h"
+#include "tests/error_recorder.h"
 
 namespace {
 
