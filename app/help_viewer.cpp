@@ -37,6 +37,7 @@ void ShowHelp() {
         ShowStatus(" YOU MUST START KORVANE IN THE SAME DRIVE /DIR AS THE HELP FILE");
         Beep();
         Beep();
+        HoldStatus();  // the menu bar takes row 25 right after
         return;
     }
 

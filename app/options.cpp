@@ -135,6 +135,7 @@ void LoadOptions() {
         SetDefaultOptions();
         ShowStatus(" KORVANE.OPT CANNOT BE READ - USING DEFAULTS ");
         BeepTwice();
+        HoldStatus();  // the main display takes row 25 right after
         return;
     }
     State.ErrorFlag = False;
@@ -151,6 +152,7 @@ void LoadOptions() {
         SetDefaultOptions();
         ShowStatus(" KORVANE.OPT IS DAMAGED - USING DEFAULTS ");
         BeepTwice();
+        HoldStatus();
     }
 }
 

@@ -38,6 +38,18 @@ void OptionSlots(OptionSlot (&slots)[OptionCount + 1]) {
     slots[14] = {&State.IbmPrinter, 0, 0, true};
 }
 
+// The mask as its text alone; in double quotes when reading the text alone
+// back would give another mask: an empty or blank mask (the line would be
+// passed over and the next line taken for the mask), one with a comma (it
+// would end the item) or with blanks at either end (they would be dropped).
+// A mask holding a double quote cannot be quoted and stays as it is.
+std::string MaskItemText(const std::string& mask) {
+    const bool changesOnReading = mask.empty() || mask.front() == ' ' || mask.back() == ' ' ||
+                                  mask.find(',') != std::string::npos;
+    const bool canBeQuoted = mask.find('"') == std::string::npos;
+    return changesOnReading && canBeQuoted ? "\"" + mask + "\"" : mask;
+}
+
 }  // namespace
 
 void SetDefaultOptions() {
@@ -63,7 +75,7 @@ std::string WriteOptionsFile() {
     std::string bytes;
     for (int item = 1; item <= OptionCount; ++item) {
         if (item == MaskItem) {
-            bytes += State.DirMask;
+            bytes += MaskItemText(State.DirMask);
         } else {
             bytes += PrintedInteger(*slots[item].Value);
         }
@@ -86,10 +98,6 @@ bool ReadOptionsFile(const std::string& bytes, std::string& reason) {
             }
             if (mask.size() > MaskWidth) {
                 reason = "FILE MASK LONGER THAN 5 CHARACTERS";
-                return false;
-            }
-            if (mask.empty()) {
-                reason = "FILE MASK IS EMPTY";
                 return false;
             }
             continue;

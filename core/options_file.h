@@ -10,7 +10,9 @@ constexpr const char* OptionsFileName = "KORVANE.OPT";
 // plot 14, IBM printer.
 void SetDefaultOptions();
 
-// The file's bytes for the options in State (14 lines, CR LF).
+// The file's bytes for the options in State (14 lines, CR LF). The mask is
+// written in double quotes when its text alone would not read back as it is
+// (empty, blanks at either end, a comma).
 std::string WriteOptionsFile();
 
 // Reads the 14 items of a file; returns false (State unchanged) when the file

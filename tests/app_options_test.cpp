@@ -297,6 +297,18 @@ TEST_F(OptionsTest, MaskIsEdited) {
     EXPECT_EQ(FileLine(ReadBytes(OptionsPath()), 10), "*.TXT");
 }
 
+TEST_F(OptionsTest, BlankMaskIsKeptAcrossARestart) {
+    // Two blanks typed over the mask, and the main foreground changed.
+    EXPECT_EQ(RunDialog("3{ENTER}{UP}{UP}{UP}{UP}{UP}{UP}  {END}"), 0);
+    EXPECT_EQ(State.DirMask, "  ");
+    ResetState();
+    HeadlessClearSounds();
+    EXPECT_EQ(HeadlessRun([] { LoadOptions(); }), 0);
+    EXPECT_EQ(HeadlessBeepCount(), 0);
+    EXPECT_EQ(State.DirMask, "  ");
+    EXPECT_EQ(State.MainFore, 3);
+}
+
 TEST_F(OptionsTest, WrittenFileIsReadAtTheNextStart) {
     EXPECT_EQ(RunDialog("3{ENTER}{UP}{UP}e{END}"), 0);
     ResetState();

@@ -60,6 +60,32 @@ TEST_F(OptionsFileTest, WrittenFileReadsBack) {
     EXPECT_EQ(State.PlotColour, 14);
 }
 
+TEST_F(OptionsFileTest, EveryMaskTheDialogCanTypeReadsBack) {
+    struct MaskCase {
+        const char* Mask;
+        const char* Line;  // line 10 of the file
+    };
+    const MaskCase cases[] = {
+        {"*.KVN", "*.KVN"}, {"A\"B", "A\"B"},  {"", "\"\""},          {"  ", "\"  \""},
+        {"A,B", "\"A,B\""}, {" *.K", "\" *.K\""}, {"*.K ", "\"*.K \""},
+    };
+    for (const MaskCase& c : cases) {
+        SetDefaultOptions();
+        State.MainFore = 4;
+        State.DirMask = c.Mask;
+        const std::string bytes = WriteOptionsFile();
+        size_t start = 0;
+        for (int line = 1; line < 10; ++line) start = bytes.find("\r\n", start) + 2;
+        EXPECT_EQ(bytes.substr(start, bytes.find("\r\n", start) - start), c.Line) << c.Mask;
+        ResetState();
+        std::string reason;
+        EXPECT_TRUE(ReadOptionsFile(bytes, reason)) << c.Mask << ": " << reason;
+        EXPECT_EQ(State.DirMask, c.Mask);
+        EXPECT_EQ(State.MainFore, 4) << c.Mask;
+        EXPECT_EQ(State.IbmPrinter, True) << c.Mask;
+    }
+}
+
 TEST_F(OptionsFileTest, ItemsMaySitOnOneLineSeparatedByCommas) {
     std::string reason;
     ASSERT_TRUE(ReadOptionsFile("0,7,0,15,0,12,4,11,3,\"A,B\",-1,1,2,0\n", reason)) << reason;
