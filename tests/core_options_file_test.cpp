@@ -66,7 +66,7 @@ TEST_F(OptionsFileTest, EveryMaskTheDialogCanTypeReadsBack) {
         const char* Line;  // line 10 of the file
     };
     const MaskCase cases[] = {
-        {"*.KVN", "*.KVN"}, {"A\"B", "A\"B"},  {"", "\"\""},          {"  ", "\"  \""},
+        {"*.KVN", "*.KVN"}, {"A\"B", "A\"B"},     {"", "\"\""},         {"  ", "\"  \""},
         {"A,B", "\"A,B\""}, {" *.K", "\" *.K\""}, {"*.K ", "\"*.K \""},
     };
     for (const MaskCase& c : cases) {
