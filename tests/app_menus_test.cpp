@@ -169,6 +169,52 @@ TEST_F(MenusTest, EachSubMenuOpensWithItsHotKeyAndEscLeavesIt) {
     }
 }
 
+TEST_F(MenusTest, EveryItemShowsItsDescription) {
+    struct Descriptions {
+        const char* Keys;  // opens the bar from the main bar
+        std::vector<std::string> Texts;
+    };
+    const Descriptions bars[] = {
+        {"",
+         {"Open, Save, or Print a file", "Change some values",
+          "Do some calculations on the current data", "Matching, Effective diameters etc.",
+          "Information about KORVANE", "Set screen colours etc.", "Exit KORVANE"}},
+        {"F",
+         {"Open a file", "Save as current file", "Save as a new file",
+          "Shell out to DOS and return with EXIT", "Information about KORVANE ",
+          "Print the current data to the standard PRN: device", "Return to main menu level"}},
+        {"C",
+         {"Do a basic single calculation on current data", "Produce a Polar Pattern Plot",
+          "Get results over a range of frequencies",
+          "Similar to swept but allowing for match effects", "Maximize gain, F/B, etc.",
+          "Linear plot of side-lobes", "Return to main menu level"}},
+        {"CA",
+         {"Maximize forward gain", "Maximize front to back ratio", "Minimize the largest side-lobe",
+          "Resonate driven element", "Return to previous level"}},
+        {"T",
+         {"Match the design, Gamma, Tee, etc.",
+          "Do a quick scale to a new frequency or element diam.",
+          "Calculate an effective diameter for non circular elements.",
+          "Estimate boom correction factor.", "Return to previous level"}},
+        {"TM", {"Gamma match", "Tee match", "Folded dipole", "Return to previous level"}},
+        {"TE",
+         {"Calculate the effective circular diam. for rectangular elements",
+          "Calculate the effective circular diam. for 'L' shaped elements",
+          "Calculate the effective circular diam. for Folded Dipole elements",
+          "Return to previous level"}},
+    };
+    for (const Descriptions& bar : bars) {
+        std::string keys = bar.Keys;
+        for (const std::string& text : bar.Texts) {
+            EXPECT_EQ(Run(keys), -1) << keys;
+            // The rest of row 25 is blank: no trace of a longer description.
+            const std::string expected = "    " + text + std::string(76 - text.size(), ' ');
+            EXPECT_EQ(HeadlessRow(25), expected) << keys;
+            keys += "{RIGHT}";
+        }
+    }
+}
+
 TEST_F(MenusTest, LowerCaseHotKeysAndEnterWork) {
     EXPECT_EQ(Run("c"), -1);
     ExpectBar(SubBars[1], "c");
@@ -177,6 +223,14 @@ TEST_F(MenusTest, LowerCaseHotKeysAndEnterWork) {
     EXPECT_EQ(Run("ta"), -1);  // "a" is no hot key of the Toolbox bar
     EXPECT_EQ(HeadlessBeepCount(), 4);
     ExpectBar(SubBars[3], "ta");
+}
+
+TEST_F(MenusTest, ReopenedSubMenuStartsAtItsFirstItem) {
+    for (const Bar& bar : SubBars) {
+        const std::string keys = bar.Keys;
+        EXPECT_EQ(Run(keys + "{RIGHT}{RIGHT}{ESC}" + keys.substr(keys.size() - 1)), -1) << keys;
+        ExpectBar(bar, keys + " reopened");
+    }
 }
 
 TEST_F(MenusTest, LastItemLeavesEachSubMenu) {
