@@ -9,10 +9,10 @@ void DrawMainDisplay();
 // Row 25 from column 5 after blanking it, in the menu colours; the current
 // colours are then MainFore on MainBack.
 void ShowStatus(const std::string& message);
-// True (-1) for Y, false (0) for N; every other key is ignored silently.
 // A refusal shown with ShowStatus is as a rule followed at once by the next
 // screen (a menu bar, the file picker), which takes row 25 back. This keeps
 // the message up long enough to be read; keys typed meanwhile are kept.
 void HoldStatus();
+// True (-1) for Y, false (0) for N; every other key is ignored silently.
 int16_t AskYesNo(const std::string& question);
 void ClearRows(int first, int last);

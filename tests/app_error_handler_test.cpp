@@ -174,15 +174,20 @@ TEST_F(ErrorHandlerTest, DiskNotReadyAsksContinueRetryQuit) {
         SCOPED_TRACE(c.Keys);
         State.ErrorFlag = False;
         HeadlessClearSounds();
+        PutText(std::string(80, 'x'), 24, 1, 0x07);
         const Outcome outcome = Handle(ErrDiskNotReady, c.Keys);
         EXPECT_EQ(outcome.Status, 0);
         EXPECT_EQ(outcome.Action, c.Action);
         EXPECT_EQ(State.ErrorFlag, c.Flag);
         EXPECT_EQ(HeadlessBeepCount(), 2);
         EXPECT_EQ(HeadlessKeysLeft(), 0);
+        // The question is two characters longer than row 25 has room for: it is
+        // cut at column 80 ("... Q to Quit") and nothing above it moves.
         EXPECT_EQ(HeadlessRow(25),
                   StatusRow("** ERROR - Disk drive not ready - Press C to Continue, R to Retry, "
                             "Q to Quit: "));
+        EXPECT_EQ(HeadlessRow(25).substr(71), "Q to Quit");
+        EXPECT_EQ(HeadlessRow(24), std::string(80, 'x'));
     }
 }
 
