@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -168,11 +169,21 @@ int Commit(Channel& ch) {
 
 // Opens the temporary file of an output channel next to the target. Returns
 // 0 or the error number.
-int OpenTemporary(Channel& ch, const std::string& target) {
+int OpenTemporary(Channel& ch, std::string target) {
     struct stat st;
     bool exists = stat(target.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) return ErrPathFileAccess;
+    // Only an ordinary file can be written over: the name of a folder, a
+    // device or a pipe is not a name a design can be saved under.
+    if (exists && !S_ISREG(st.st_mode)) return ErrBadFileName;
     if (exists && access(target.c_str(), W_OK) != 0) return ErrorNumberOfErrno(errno);
+    // Through a symbolic link the file it points to is replaced; the link stays.
+    struct stat link;
+    if (exists && lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* real = realpath(target.c_str(), nullptr);
+        if (!real) return ErrorNumberOfErrno(errno);
+        target = real;
+        std::free(real);
+    }
     std::string folder = target.substr(0, target.rfind('/') + 1);
     std::string pattern = folder + ".korvane-save-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -258,10 +269,12 @@ int ErrorNumberOfErrno(int e) {
         case ENOENT:
             return ErrFileNotFound;
         case ENOTDIR:
+        case ELOOP:
             return ErrPathNotFound;
         case ENAMETOOLONG:
         case EINVAL:
         case EILSEQ:
+        case EISDIR:
             return ErrBadFileName;
         case EACCES:
         case EPERM:
@@ -291,10 +304,16 @@ void FileOpenInput(int channel, const std::string& name) {
         std::string path;
         int error = ResolveDosPath(name, DosTarget::ExistingFile, path);
         if (error == 0) {
-            int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            // Without blocking, so that a pipe without a writer cannot hang here.
+            int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
             Channel ch;
+            struct stat st;
             if (fd < 0) {
                 error = ErrorNumberOfErrno(errno);
+            } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                // A folder, a device or a pipe is not a file that can be read.
+                error = ErrFileNotFound;
+                close(fd);
             } else if (!ReadWholeFile(fd, ch.Data)) {
                 error = ErrorNumberOfErrno(errno);
                 close(fd);

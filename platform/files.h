@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <string>
 
-// Opens for reading. Errors: 53 missing file, 76 missing folder, 64 bad name,
-// 71 drive A:/B:, 68 other drives, 70 permission.
+// Opens for reading. Errors: 53 missing file (or a name that is a folder, a
+// device or a pipe), 76 missing folder, 64 bad name, 71 drive A:/B:, 68 other
+// drives, 70 permission.
 void FileOpenInput(int channel, const std::string& name);
 // Opens for writing: the data goes to a temporary file in the same folder,
 // renamed over the old file by FileClose. A failed write keeps the old file.
+// A name that stands for a folder (or anything but an ordinary file) gives 64.
 void FileOpenOutput(int channel, const std::string& name);
 bool FileIsOpen(int channel);
 // Closing an output channel flushes, syncs and renames (61 disk full, 70...).
@@ -73,8 +75,8 @@ std::string ResolveDosName(const std::string& name);
 // Output channels still open are abandoned: their old files stay as they were.
 void ResetFiles();
 
-// The error number of a failing Linux call: 53 ENOENT, 76 ENOTDIR, 64
-// ENAMETOOLONG / EINVAL / EILSEQ, 70 EACCES / EPERM / EROFS / ETXTBSY,
+// The error number of a failing Linux call: 53 ENOENT, 76 ENOTDIR / ELOOP, 64
+// ENAMETOOLONG / EINVAL / EILSEQ / EISDIR, 70 EACCES / EPERM / EROFS / ETXTBSY,
 // 61 ENOSPC / EDQUOT / EFBIG, 68 ENXIO / ENODEV, 57 EIO (device I/O error),
 // 67 EMFILE / ENFILE (too many files); any other errno gives 75 (path/file
 // access error), which the handler treats as unexpected.

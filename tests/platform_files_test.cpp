@@ -191,6 +191,9 @@ TEST_F(FilesTest, NoNonFiniteNumberReachesAFile) {
 
 TEST_F(FilesTest, OpenErrorsHaveTheirNumbers) {
     mkdir(Path("SUB").c_str(), 0755);
+    Touch(Path("SUB/X.KVN"));
+    // A pipe without a writer: opening it must neither block nor replace it.
+    ASSERT_EQ(mkfifo(Path("FIFO").c_str(), 0644), 0);
     struct Case {
         const char* Name;
         bool Output;
@@ -206,8 +209,12 @@ TEST_F(FilesTest, OpenErrorsHaveTheirNumbers) {
         {"A:X.KVN", false, 71},
         {"b:\\X.KVN", true, 71},
         {"Q:\\X.KVN", false, 68},
-        {"SUB", false, 75},
-        {"SUB", true, 75},
+        {"SUB", false, 53},
+        {"SUB", true, 64},
+        {"FIFO", false, 53},
+        {"FIFO", true, 64},
+        {"SUB\\X.KVN\\Y.KVN", true, 76},
+        {"SUB\\X.KVN\\Y.KVN", false, 76},
         {"SUB\\", true, 64},
         {"C:", false, 64},
         {"nowhere/x.kvn", false, 76},
@@ -224,13 +231,33 @@ TEST_F(FilesTest, OpenErrorsHaveTheirNumbers) {
         EXPECT_FALSE(FileIsOpen(1));
         EXPECT_EQ(Errors, std::vector<int>{c.Error});
     }
+    struct stat st;
+    ASSERT_EQ(lstat(Path("FIFO").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(FolderListing(Path("SUB")), std::vector<std::string>{"X.KVN"});
+}
+
+// Saving through a symbolic link replaces the file it points to; the link stays.
+TEST_F(FilesTest, SavingThroughALinkReplacesTheLinkedFile) {
+    mkdir(Path("REAL").c_str(), 0755);
+    WriteBytes(Path("REAL/D.KVN"), "OLD\r\n");
+    ASSERT_EQ(symlink("REAL/D.KVN", Path("L.KVN").c_str()), 0);
+    FileOpenOutput(1, "L.KVN");
+    FileWriteLine(1, "NEW");
+    FileClose(1);
+    EXPECT_TRUE(Errors.empty());
+    struct stat st;
+    ASSERT_EQ(lstat(Path("L.KVN").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadBytes(Path("REAL/D.KVN")), "NEW\r\n");
+    EXPECT_EQ(FolderListing(Path("REAL")), std::vector<std::string>{"D.KVN"});
 }
 
 TEST_F(FilesTest, ErrnoMapping) {
     const std::vector<std::pair<int, int>> table = {
-        {ENOENT, 53}, {ENOTDIR, 76}, {ENAMETOOLONG, 64}, {EACCES, 70}, {EPERM, 70},
-        {EROFS, 70},  {ENOSPC, 61},  {EDQUOT, 61},       {EFBIG, 61},  {ENXIO, 68},
-        {ENODEV, 68}, {EIO, 57},     {EMFILE, 67},       {ELOOP, 75},  {EBUSY, 75},
+        {ENOENT, 53}, {ENOTDIR, 76}, {ENAMETOOLONG, 64}, {EACCES, 70}, {EPERM, 70},  {EROFS, 70},
+        {ENOSPC, 61}, {EDQUOT, 61},  {EFBIG, 61},        {ENXIO, 68},  {ENODEV, 68}, {EIO, 57},
+        {EMFILE, 67}, {ELOOP, 76},   {EISDIR, 64},       {EBUSY, 75},
     };
     for (auto [e, n] : table) EXPECT_EQ(ErrorNumberOfErrno(e), n) << e;
 }
@@ -308,7 +335,7 @@ TEST_F(FilesTest, FailedRenameAtCloseCanBeRetriedOrAbandoned) {
     mkdir(Path("R.KVN").c_str(), 0755);
     Touch(Path("R.KVN/INSIDE"));
     FileClose(1);
-    EXPECT_EQ(Errors, std::vector<int>{75});
+    EXPECT_EQ(Errors, std::vector<int>{64});
     EXPECT_FALSE(FileIsOpen(1));
     EXPECT_EQ(FolderListing(HeadlessFolder()), std::vector<std::string>{"R.KVN"});
     EXPECT_EQ(FolderListing(Path("R.KVN")), std::vector<std::string>{"INSIDE"});
@@ -324,7 +351,7 @@ TEST_F(FilesTest, FailedRenameAtCloseCanBeRetriedOrAbandoned) {
     };
     Actions = {ErrorAction::Retry};
     FileClose(1);
-    EXPECT_EQ(Errors, std::vector<int>{75});
+    EXPECT_EQ(Errors, std::vector<int>{64});
     EXPECT_EQ(ReadBytes(Path("S.KVN")), "NEW\r\n");
 }
 
