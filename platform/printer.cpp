@@ -46,7 +46,9 @@ bool OpenDestination() {
         std::string command = target.substr(1);
         if (command.empty()) return false;
         std::fflush(nullptr);
-        Lpt.Pipe = popen(command.c_str(), "w");
+        // What the command itself says (lp's "request id is ...", a shell's
+        // "not found") must not write over the screen.
+        Lpt.Pipe = popen(("exec >/dev/null 2>&1\n" + command).c_str(), "w");
         if (!Lpt.Pipe) return false;
         Lpt.Fd = fileno(Lpt.Pipe);
         return true;
@@ -56,8 +58,17 @@ bool OpenDestination() {
         if (!folder.empty() && folder.back() != '/') folder += '/';
         target = folder + "KORVANE.PRN";
     }
-    Lpt.Fd = open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    return Lpt.Fd >= 0;
+    // Opened without blocking, so that a pipe nobody reads or a device that
+    // does not answer gives error 24 instead of hanging; written blocking.
+    Lpt.Fd = open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                  0666);
+    if (Lpt.Fd < 0) return false;
+    int flags = fcntl(Lpt.Fd, F_GETFL);
+    if (flags == -1 || fcntl(Lpt.Fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        CloseDestination();
+        return false;
+    }
+    return true;
 }
 
 // Writes all bytes, with SIGPIPE held back so that a printer command that has

@@ -1,8 +1,10 @@
 // The printer: bytes unchanged, CR LF lines, the line width, destinations and
 // error 24 line by line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -148,6 +150,37 @@ TEST_F(PrinterTest, DestinationThatCannotBeOpenedOrWrittenRaises24) {
     PrinterWrite(big);
     EXPECT_FALSE(Errors.empty());
     for (int e : Errors) EXPECT_EQ(e, 24);
+}
+
+// A pipe that nobody reads cannot be opened: 24 at once, no hang, line by line.
+TEST_F(PrinterTest, PipeWithoutReaderRaises24ForEachLine) {
+    ASSERT_EQ(mkfifo(Path("lpt.fifo").c_str(), 0644), 0);
+    setenv("KORVANE_PRINTER", Path("lpt.fifo").c_str(), 1);
+    ResetPrinter(false);
+    PrinterWriteLine("ONE");
+    PrinterWriteLine("TWO");
+    EXPECT_EQ(Errors, (std::vector<int>{24, 24}));
+}
+
+// The command's own output and messages stay off the screen.
+TEST_F(PrinterTest, CommandOutputDoesNotReachTheTerminal) {
+    int saved[2] = {dup(STDOUT_FILENO), dup(STDERR_FILENO)};
+    FILE* catcher = std::tmpfile();
+    ASSERT_NE(catcher, nullptr);
+    dup2(fileno(catcher), STDOUT_FILENO);
+    dup2(fileno(catcher), STDERR_FILENO);
+    std::string command = "|cat; echo COMPLAINED >&2";
+    setenv("KORVANE_PRINTER", command.c_str(), 1);
+    ResetPrinter(false);
+    PrinterWriteLine("LINE");
+    PrinterClose();
+    dup2(saved[0], STDOUT_FILENO);
+    dup2(saved[1], STDERR_FILENO);
+    close(saved[0]);
+    close(saved[1]);
+    EXPECT_EQ(std::ftell(catcher), 0);
+    std::fclose(catcher);
+    EXPECT_TRUE(Errors.empty());
 }
 
 }  // namespace
