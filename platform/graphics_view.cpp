@@ -332,8 +332,8 @@ std::string RenderCells(const Picture& p, int termRows, int termColumns, bool ut
     std::vector<int> xs = BlockEdges(p.Width, cellsW * 2), ys = BlockEdges(p.Height, cellsH * 4);
 
     // The text placed on the graphics screen, laid into the cells: each run of
-    // characters starts where its first character falls and keeps its letters
-    // side by side.
+    // characters starts where its first character falls, but at least one
+    // blank after the run before it, and keeps its letters side by side.
     std::vector<uint8_t> textChar(static_cast<size_t>(termRows) * termColumns, 0);
     std::vector<uint8_t> textColour(textChar.size(), 0);
     for (int r = 1; r <= GraphicsTextRows; ++r) {
@@ -355,7 +355,7 @@ std::string RenderCells(const Picture& p, int termRows, int termColumns, bool ut
                 continue;
             }
             int cellCol = left + (c - 1) * cellsW / GraphicsTextColumns;
-            if (!inRun || cellCol > next) next = cellCol;
+            if (!inRun) next = next < 0 ? cellCol : std::max(cellCol, next + 1);
             inRun = true;
             if (next < termColumns) {
                 size_t at = static_cast<size_t>(cellRow) * termColumns + next;

@@ -210,6 +210,37 @@ TEST_F(GraphicsViewTest, TextOnTheGraphicsScreenShowsAsCharacters) {
     EXPECT_EQ(s.At(20, 64).Fore, "93");
 }
 
+// Texts keep their letters side by side and stay apart from each other at
+// every size of the picture: a run is never spread out, and a run that would
+// touch the one before it starts one blank after it.
+TEST_F(GraphicsViewTest, TextRunsStayReadableAtEverySize) {
+    SetScreenMode(EgaMode);
+    GraphicsText(1, 2, "E-PLANE   GAIN 9.2 dBi   F/B 18.4 dB", 15);
+    GraphicsText(25, 2, "PRINT OR CONTINUE (P/C) ?", 15);
+    struct Size {
+        int Rows, Columns;
+    };
+    for (Size size : std::vector<Size>{{25, 80}, {40, 100}, {60, 200}, {24, 60}}) {
+        SCOPED_TRACE(std::to_string(size.Rows) + "x" + std::to_string(size.Columns));
+        Screen s = Replay(RenderGraphics(GraphicsStyle::Braille, size.Rows, size.Columns, true,
+                                         ColourMode::Ansi16),
+                          size.Rows, size.Columns);
+        auto row = [&](int r) {
+            std::string text;
+            for (int c = 1; c <= size.Columns; ++c) text += s.At(r, c).Text;
+            return text;
+        };
+        std::string top = row(1);
+        EXPECT_NE(top.find("E-PLANE"), std::string::npos) << top;
+        EXPECT_NE(top.find("GAIN 9.2 dBi"), std::string::npos) << top;
+        EXPECT_NE(top.find("F/B 18.4 dB"), std::string::npos) << top;
+        EXPECT_NE(top.find("dBi "), std::string::npos) << top;
+        std::string all;
+        for (int r = 2; r <= size.Rows; ++r) all += row(r) + "\n";
+        EXPECT_NE(all.find("PRINT OR CONTINUE (P/C) ?"), std::string::npos) << all;
+    }
+}
+
 TEST_F(GraphicsViewTest, AsciiShadesOutsideUtf8) {
     SetScreenMode(EgaMode);
     for (int y = 0; y < 14; ++y) GraphicsLine(0, y, 8, y, 15);  // the whole first cell
