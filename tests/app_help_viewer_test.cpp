@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +174,7 @@ TEST_F(HelpViewerTest, ShippedHelpFileIsPlainTextOfShortCrLfLines) {
     ASSERT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
     size_t start = 0;
     int lineNumber = 0;
+    int sections = 0;
     while (start < bytes.size()) {
         const size_t end = bytes.find("\r\n", start);
         ASSERT_NE(end, std::string::npos);
@@ -180,8 +182,18 @@ TEST_F(HelpViewerTest, ShippedHelpFileIsPlainTextOfShortCrLfLines) {
         ++lineNumber;
         EXPECT_LE(line.size(), 76u) << "line " << lineNumber;
         for (unsigned char c : line) EXPECT_TRUE(c >= 32 && c < 127) << "line " << lineNumber;
+        // Each numbered section ("7. THE OPTIONS SCREEN") starts a page.
+        const size_t dot = line.find(". ");
+        if (dot >= 1 && dot <= 2 && line.find_first_not_of("0123456789") == dot &&
+            std::isupper(static_cast<unsigned char>(line[dot + 2]))) {
+            ++sections;
+            EXPECT_EQ((lineNumber - 1) % 15, 0) << "line " << lineNumber << ": " << line;
+        }
         start = end + 2;
     }
+    EXPECT_EQ(sections, 12);
+    // Full pages throughout, so that Page Up from the end turns back by whole pages.
+    EXPECT_EQ(lineNumber % 15, 0);
     // Every menu item is described, in the order of the bars.
     const char* items[] = {"File",   "Edit",        "Calculate", "Toolbox",   "Help",     "Options",
                            "Quit",   "Open",        "Save",      "Create",    "Dos",      "Print",

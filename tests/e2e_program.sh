@@ -209,6 +209,21 @@ expect_screen "$sixteenth" "help page 2"
 screen_text | grep -qF -- "$(line_of 15)" && [ -n "$(line_of 15)" ] && fail "page 2 still shows line 15"
 keys PPage
 expect_screen "$first" "help page 1 again"
+# Forward to the last page, then all the way back.
+total=$(wc -l <"$HLP")
+pages=$(((total + 14) / 15))
+last=$(tr -d '\r' <"$HLP" | grep -v '^ *$' | tail -n 1 | cut -c1-76 | sed 's/ *$//')
+forward=()
+back=()
+for ((p = 1; p < pages; p++)); do
+    forward+=(NPage)
+    back+=(PPage)
+done
+keys "${forward[@]}"
+expect_screen "$last" "help last page"
+screen_text | grep -qF -- "$first" && fail "last page still shows the first line"
+keys "${back[@]}"
+expect_screen "$first" "help back at page 1"
 keys End
 expect_screen "Calculate" "back from Help"
 
@@ -230,6 +245,21 @@ if ! grep -qw icanon "$WORK/stty.txt" || grep -qw -- "-icanon" "$WORK/stty.txt" 
     grep -qw -- "-echo" "$WORK/stty.txt"; then
     fail "terminal not back in cooked mode with echo"
 fi
+
+# ---- Started again: the saved options are kept ----
+"${TM[@]}" kill-session -t main
+"${TM[@]}" new-session -d -s main -x 80 -y 25 \
+    "cd '$WORK/run' && COLORTERM=truecolor TERM=xterm-256color '$BUILD/korvane'; \
+     echo \"EXITED \$?\"; sleep 60"
+expect_screen "KORVANE  version 4.1" "second start"
+sleep 0.3
+expect_colours 3 2 "$WHITE/$RED" "main display in the saved colours after a restart"
+keys O
+expect_screen "MAIN BACKGROUND COLOUR (0- 7): 4" "saved value in the options dialog"
+keys End
+expect_screen "Calculate" "back from Options"
+keys q y
+expect_screen "EXITED 0" "second program end"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
