@@ -24,9 +24,13 @@ int MainAttribute() {
     return State.MainBack * 16 + State.MainFore;
 }
 
-void TwoBeeps() {
+// A refusal: the message, two beeps, and the message held long enough to be
+// read before the field's hint takes the status line back.
+void Refuse(const std::string& message) {
+    ShowStatus(message);
     Beep();
     Beep();
+    HoldStatus();
 }
 
 // The element of an element field, or 0 for the text and frequency fields and
@@ -388,6 +392,11 @@ int EditField(EditorRun& run) {
         case 0: {
             float minimum = 0, maximum = 0;
             SpacingRange(element, minimum, maximum);
+            // Neighbours out of order (a design read from a file) leave no
+            // value between them. The field then takes nothing new but keeps
+            // its value, so the user can move on and mend the neighbours
+            // instead of being held in the field for good.
+            if (minimum > maximum) minimum = maximum = State.ElementSpacing[element];
             NumberField("", State.ElementSpacing[element], row, right ? 48 : 8, "##.###", fore,
                         back, maximum, minimum, key, result);
             State.ElementSpacing[element] = result;
@@ -423,8 +432,7 @@ void ActOnKey(EditorRun& run, int key) {
             return;
         case ExitInvalid:
             if (!textField) {
-                ShowStatus(" ILEGAL VALUE TRY AGAIN");
-                TwoBeeps();
+                Refuse(" ILEGAL VALUE TRY AGAIN");
             }
             return;
         case KeyIns:
@@ -487,15 +495,13 @@ void EditDesign() {
 void InsertElement(int16_t& line, int16_t& column, int16_t& current) {
     int n = State.ElementCount;
     if (n >= MaxElements) {
-        ShowStatus(" 24 ELEMENTS MAXIMUM ");
-        TwoBeeps();
+        Refuse(" 24 ELEMENTS MAXIMUM ");
         return;
     }
     if (current < 1 || current > n || State.ElementLength[current] == 0 ||
         State.ElementDiameter[current] == 0 ||
         (current != 1 && State.ElementSpacing[current] == 0)) {
-        ShowStatus(" ALL VALUES MUST BE VALID BEFORE ANOTHER INSERT ");
-        TwoBeeps();
+        Refuse(" ALL VALUES MUST BE VALID BEFORE ANOTHER INSERT ");
         return;
     }
     for (int i = n; i >= current + 1; --i) {
@@ -521,8 +527,7 @@ void InsertElement(int16_t& line, int16_t& column, int16_t& current) {
 void DeleteElement(int16_t& line, int16_t& column, int16_t& current) {
     int n = State.ElementCount;
     if (current == 1 || current == 2) {
-        ShowStatus(" CAN'T DELETE THIS ");
-        TwoBeeps();
+        Refuse(" CAN'T DELETE THIS ");
         return;
     }
     if (current < 1 || current > n) return;

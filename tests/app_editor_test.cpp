@@ -82,7 +82,7 @@ void PrintTo(const MoveCase& c, std::ostream* os) {
 }
 
 // Every key script starts at TITLE and ends waiting in the field the move
-// should reach; none of them changes a value.
+// should reach; none of them changes an element.
 const MoveCase MoveCases[] = {
     {"TitleEnterSource", 3, "{ENTER}", SourceCell},
     {"TitleRightSource", 3, "{RIGHT}", SourceCell},
@@ -144,6 +144,38 @@ const MoveCase MoveCases[] = {
      ElementCell(14, 2)},
     {"LeftSpacingLeftAboveNoRightHalf", 14, "{DOWN}{DOWN}{ENTER}{DOWN}{DOWN}{DOWN}{LEFT}",
      ElementCell(3, 2)},
+    // The rows of the table not reached above, and the fields filled up.
+    {"TitleFilledSource", 3, "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTT", SourceCell},
+    {"SourceEnterComments", 3, "{RIGHT}{ENTER}", CommentsCell},
+    {"SourceRightComments", 3, "{RIGHT}{RIGHT}", CommentsCell},
+    {"SourceFilledComments", 3, "{RIGHT}SSSSSSSSSSSSSSSSSSSS", CommentsCell},
+    {"CommentsEnterFrequency", 3, "{DOWN}{ENTER}", FrequencyCell},
+    {"CommentsFilledFrequency", 3,
+     "{DOWN}CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC", FrequencyCell},
+    {"FrequencyDownReflector", 3, "{DOWN}{DOWN}{DOWN}", ElementCell(1, 0)},
+    {"FrequencyRightReflector", 3, "{DOWN}{DOWN}{RIGHT}", ElementCell(1, 0)},
+    {"FrequencyFilledReflector", 3, "{DOWN}{DOWN}0144.000", ElementCell(1, 0)},
+    {"SpacingRightLength", 3, "{DOWN}{DOWN}{ENTER}{RIGHT}", ElementCell(1, 1)},
+    {"LengthDownNext", 3, "{DOWN}{DOWN}{ENTER}{RIGHT}{DOWN}", ElementCell(2, 1)},
+    {"LastLengthDownTitle", 3, "{RIGHT}{UP}{DOWN}", TitleCell},
+    {"DiameterUpPrevious", 3, "{LEFT}{UP}", ElementCell(2, 2)},
+    {"DiameterFilledNextSpacing", 3, "{DOWN}{DOWN}{ENTER}{RIGHT}{RIGHT}0.0060", ElementCell(2, 0)},
+    {"LastDiameterFilledTitle", 3, "{LEFT}0.0060", TitleCell},
+    {"RightSpacingRightLength", 14, "{DOWN}{DOWN}{ENTER}{RIGHT}{RIGHT}{RIGHT}{RIGHT}",
+     ElementCell(13, 1)},
+    {"RightLengthEnterDiameter", 14, "{DOWN}{DOWN}{ENTER}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{ENTER}",
+     ElementCell(13, 2)},
+    {"RightLengthRightDiameter", 14, "{DOWN}{DOWN}{ENTER}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{RIGHT}",
+     ElementCell(13, 2)},
+    {"RightLengthLeftSpacing", 14, "{DOWN}{DOWN}{ENTER}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{LEFT}",
+     ElementCell(13, 0)},
+    {"RightLengthDownNext", 14, "{DOWN}{DOWN}{ENTER}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{DOWN}",
+     ElementCell(14, 1)},
+    {"RightDiameterDownNext", 14, "{LEFT}{UP}{DOWN}", ElementCell(14, 2)},
+    {"RightDiameterFilledNextLeftLine", 14, "{LEFT}{UP}0.0060", ElementCell(2, 0)},
+    // (d) looks at the next line's left half, not at the last element.
+    {"RightDiameterFilledLastNextLeftLine", 14, "{LEFT}0.0060", ElementCell(3, 0)},
+    {"RightDiameterFilledBottomTitle", 24, "{LEFT}0.0060", TitleCell},
     {"EscKeepsField", 3, "{UP}{ESC}", ElementCell(3, 0)},
     {"InsOnTitleNothing", 3, "{INS}{DEL}", TitleCell},
     {"DelOnFrequencyNothing", 3, "{DOWN}{DOWN}{DEL}", FrequencyCell},
@@ -227,6 +259,11 @@ const EditCase EditCases[] = {
     {"LeftLengthFilledStays", 3, "{UP}{RIGHT}12.345", 3, ElementCell(3, 1), 0, 3, 12.345f, 0.7f,
      0.006f},
     {"SpacingFilledMovesOn", 3, "{UP}12.345", 3, ElementCell(3, 1), 0, 3, 0.92f, 12.345f, 0.006f},
+    // In the right half the length moves on when filled up.
+    {"RightSpacingFilledMovesOn", 14, "{DOWN}{DOWN}{ENTER}{RIGHT}{RIGHT}{RIGHT}03.700", 14,
+     ElementCell(13, 1), 0, 13, 0.91f, 3.7f, 0.006f},
+    {"RightLengthFilledMovesOn", 14, "{DOWN}{DOWN}{ENTER}{RIGHT}{RIGHT}{RIGHT}{RIGHT}12.345", 14,
+     ElementCell(13, 2), 0, 13, 12.345f, 3.6f, 0.006f},
     {"EscRestoresValue", 3, "{UP}{RIGHT}2.5{ESC}", 3, ElementCell(3, 1), 0, 3, 0.92f, 0.7f, 0.006f},
     // Ins on FREQUENCY when elements exist changes nothing.
     {"InsOnFrequencyWithElements", 3, "{DOWN}{DOWN}{INS}", 3, FrequencyCell, 0, 1, 1.04f, 0,
@@ -494,6 +531,27 @@ TEST_F(EditorTest, HelpWindowClosesOnAnyKey) {
     EXPECT_EQ(HeadlessRow(7).find("KEY FUNCTIONS"), std::string::npos);
     EXPECT_EQ(CursorRow(), ElementCell(3, 0).Row);
     EXPECT_EQ(CursorColumn(), ElementCell(3, 0).Column);
+}
+
+TEST_F(EditorTest, NeighboursOutOfOrderDoNotHoldTheField) {
+    // Element 3 lies between 0.5 and 0.4: no value fits. A typed value is
+    // refused, the old one kept, and the keys still move on and end.
+    MakeDesign(4);
+    State.ElementSpacing[2] = 0.5f;
+    State.ElementSpacing[3] = 0.3f;
+    State.ElementSpacing[4] = 0.4f;
+    HeadlessClearSounds();
+    EXPECT_EQ(RunEditor("{UP}{UP}.45{ENTER}"), -1);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    EXPECT_EQ(State.ElementSpacing[3], 0.3f);
+    EXPECT_EQ(CursorRow(), ElementCell(3, 0).Row);
+    EXPECT_EQ(RunEditor("{UP}{UP}{RIGHT}{LEFT}{UP}"), -1);
+    EXPECT_EQ(CursorRow(), ElementCell(2, 0).Row);
+    EXPECT_EQ(CursorColumn(), ElementCell(2, 0).Column);
+    // Element 2 (0.5 between 0 and 0.3) has a range: it is mended there.
+    EXPECT_EQ(RunEditor("{UP}{UP}{UP}.2{ENTER}{LEFT}{DOWN}{END}"), 0);
+    EXPECT_FLOAT_EQ(State.ElementSpacing[2], 0.2f);
+    EXPECT_EQ(State.ElementSpacing[3], 0.3f);
 }
 
 TEST_F(EditorTest, InsertElementDirect) {
