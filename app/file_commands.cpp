@@ -83,7 +83,14 @@ bool NamesFolder(const std::string& name) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The error handler has put the cause of a failure on the status line and the
+// next line or screen follows at once: the cause is held long enough to read.
+void HoldHandlerReport() {
+    if (State.ErrorFlag) HoldStatus();
+}
+
 void ReportNotSaved() {
+    HoldHandlerReport();
     ShowStatus(" *** ERROR FILE NOT SAVED ");
     TwoBeeps();
     HoldStatus();
@@ -100,10 +107,16 @@ void OpenDesign() {
         // A folder the picker could not enter has set the flag already.
         State.ErrorFlag = False;
         FileOpenInput(DesignChannel, name);
-        if (State.ErrorFlag || !FileIsOpen(DesignChannel)) continue;
+        if (State.ErrorFlag || !FileIsOpen(DesignChannel)) {
+            HoldHandlerReport();
+            continue;
+        }
         std::string bytes = FileReadRest(DesignChannel);
         FileClose(DesignChannel);
-        if (State.ErrorFlag) continue;
+        if (State.ErrorFlag) {
+            HoldHandlerReport();
+            continue;
+        }
         if (!IsDesignFile(bytes)) {
             ShowStatus("Not a KORVANE file try again or ESC to cancel. ");
             TwoBeeps();
@@ -168,6 +181,7 @@ void SaveDesignAs() {
         }
         FileOpenOutput(DesignChannel, State.FileName);
         if (!State.ErrorFlag && FileIsOpen(DesignChannel)) break;
+        HoldHandlerReport();
     }
     if (!WriteAndClose()) {
         ReportNotSaved();
@@ -196,7 +210,9 @@ std::string PickFile() {
         if (choice < 1 || choice > count || !EntryIsDirectory(list[choice])) break;
         // A folder that cannot be entered is reported by the error handler;
         // the listing then shows the folder we are still in.
+        State.ErrorFlag = False;
         ChangeDirectory(WithSeparator(path) + EntryName(list[choice]));
+        HoldHandlerReport();
     }
     if (choice < 1 || choice > count) return "";
     std::string name = EntryName(list[choice]);
@@ -279,5 +295,11 @@ void PrintReport() {
         }
         lines.push_back(" MATCHING IMPEDANCE  " + PrintedNumber(State.MatchImpedance));
     }
-    for (const std::string& line : lines) PrinterWriteLine(line);
+    // Continue on a printer that is not ready abandons the rest of the report
+    // instead of asking again for every line.
+    State.ErrorFlag = False;
+    for (const std::string& line : lines) {
+        PrinterWriteLine(line);
+        if (State.ErrorFlag) break;
+    }
 }

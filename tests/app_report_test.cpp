@@ -13,6 +13,7 @@
 #include "core/options_file.h"
 #include "platform/console.h"
 #include "platform/headless.h"
+#include "platform/printer.h"
 #include "tests/reference_design.h"
 
 namespace {
@@ -171,6 +172,22 @@ TEST_F(ReportTest, DesignOutsideModelIsRefused) {
     EXPECT_EQ(HeadlessBeepCount(), 2);
     EXPECT_NE(HeadlessRow(25).find("ELEMENT 3"), std::string::npos) << HeadlessRow(25);
     EXPECT_EQ(State.Gain, 0);
+}
+
+TEST_F(ReportTest, PrinterNotReadyContinueAbandonsReport) {
+    // C at the printer question gives up the report: it is not asked again
+    // for each of the remaining lines.
+    MakeReference();
+    State.Gain = 7.54f;
+    PrinterSimulateOffline(true);
+    HeadlessKeys("CCC");
+    EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
+    PrinterSimulateOffline(false);
+    EXPECT_EQ(HeadlessKeysLeft(), 2);
+    EXPECT_EQ(HeadlessPrinterBytes(), "");
+    EXPECT_NE(HeadlessRow(25).find("Printer not ready"), std::string::npos) << HeadlessRow(25);
+    EXPECT_EQ(State.ElementCount, 3);
+    EXPECT_FLOAT_EQ(State.Gain, 7.54f);
 }
 
 TEST_F(ReportTest, ShellRunsInterpreter) {
