@@ -291,6 +291,11 @@ std::string DosNameOf(const std::string& linuxFolder, const std::string& linuxNa
             if (d.LinuxName == linuxName) return d.Dos;
         }
     }
+    // In a folder that may be passed through but not listed, no alias can be
+    // formed: the name as it stands still reaches the entry.
+    DIR* dir = opendir(linuxFolder.empty() ? "/" : linuxFolder.c_str());
+    if (!dir) return linuxName;
+    closedir(dir);
     return UpperAscii(linuxName);
 }
 

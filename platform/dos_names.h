@@ -29,7 +29,8 @@ struct DosName {
 // ".", with its DOS name, sorted by the DOS name. Empty when the folder
 // cannot be read.
 std::vector<DosName> DosNamesOf(const std::string& linuxFolder);
-// The DOS name of one entry of a folder (upper case when it has none).
+// The DOS name of one entry of a folder (upper case when it has none; the
+// name as it stands when the folder cannot be listed).
 std::string DosNameOf(const std::string& linuxFolder, const std::string& linuxName);
 
 // DOS wildcard matching on the 8.3 form, without regard to case: "*" fills

@@ -2,6 +2,7 @@
 // directory and the directory search record.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -241,6 +242,33 @@ TEST_F(DosNamesTest, ChangeDirectoryByAliasAndCurrentDirectoryShowsAliases) {
     ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
     EXPECT_EQ(std::string(buffer), Path("Long Folder Name/inner"));
     EXPECT_TRUE(Errors.empty());
+}
+
+// Below a folder that may be passed through but not listed (mode 0711) the
+// current directory still leads back to where it is. Permissions do not bind
+// root, so as root this runs in a child process that has given up root.
+TEST_F(DosNamesTest, CurrentDirectoryBelowAFolderThatCannotBeListed) {
+    mkdir(Path("Locked Room").c_str(), 0711);
+    mkdir(Path("Locked Room/Inner Dir").c_str(), 0755);
+    chmod(HeadlessFolder().c_str(), 0755);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+        if (chdir(Path("Locked Room/Inner Dir").c_str()) != 0) _exit(4);
+        std::string dos = CurrentDirectoryOf(0);
+        if (dos.size() < 10 || dos.substr(dos.size() - 10) != "\\Inner Dir") _exit(5);
+        if (chdir("/") != 0) _exit(6);
+        Errors.clear();
+        ChangeDirectory("C:\\" + dos);
+        char buffer[4096];
+        if (!Errors.empty() || !getcwd(buffer, sizeof buffer)) _exit(7);
+        _exit(std::string(buffer) == Path("Locked Room/Inner Dir") ? 0 : 8);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(DosNamesTest, RootAndDriveAndMissingFolders) {
