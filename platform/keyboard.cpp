@@ -141,8 +141,11 @@ std::string WaitKey() {
     }
     for (;;) {
         TerminalServiceSignals();
-        if (!keys.empty()) return Pop();
+        // Shown first, also when a key is already queued: the drawing that
+        // answers the key then starts a fresh 30 ms frame interval and goes out
+        // as one frame, not as the half of it done before the interval ran out.
         TerminalPresent();
+        if (!keys.empty()) return Pop();
         int timeout = -1;
         if (KeyDecoderWaiting(decoder)) {
             long long left = KeyQuietGapMilliseconds - (NowMs() - lastByteMs);
@@ -150,6 +153,21 @@ std::string WaitKey() {
         }
         ReadTerminal(timeout);
     }
+}
+
+void KeyboardTakeTypedAhead() {
+    if (!TerminalActive()) return;
+    std::vector<std::string> found;
+    for (;;) {
+        pollfd p{TerminalInputFd(), POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
+        char buffer[1024];
+        ssize_t got = read(p.fd, buffer, sizeof buffer);
+        if (got <= 0) break;
+        KeyDecoderFeed(decoder, buffer, static_cast<size_t>(got), found);
+        lastByteMs = NowMs();
+    }
+    TakeDecoded(found);
 }
 
 int WaitChar() {

@@ -481,6 +481,9 @@ bool TerminalStart() {
     active = true;
     suspended = false;
     TakeTerminal();
+    // The graphics probe reads the terminal's answer and drops everything else
+    // it reads: keys typed ahead are taken before it asks.
+    KeyboardTakeTypedAhead();
     graphicsStyle = DetectGraphicsStyle(InFd, OutFd);
     TerminalPresent();
     return true;

@@ -89,6 +89,9 @@ void TerminalServiceSignals();
 
 // keyboard.cpp
 void ResetKeyboard();
+// Reads the bytes already waiting on the terminal (keys typed before the start)
+// into the key queue, without waiting.
+void KeyboardTakeTypedAhead();
 // errors.cpp: from now on every failure is abandoned without asking the
 // handler (the program is ending from outside and nobody can answer).
 void AbandonFailedOperations();

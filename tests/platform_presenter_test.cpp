@@ -1,8 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include "platform/console.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -196,6 +207,183 @@ TEST(Presenter, TooSmallNoticeFitsTheWidth) {
     EXPECT_NE(TooSmallNotice(200).find("80 x 25"), std::string::npos);
     EXPECT_EQ(TooSmallNotice(20).size(), 20u);
     EXPECT_EQ(TooSmallNotice(0), "");
+}
+
+// ---- The presenter and the keyboard on a pseudo-terminal ----
+//
+// A child process runs the machine with the slave side as its terminal; this
+// side is the terminal: it types, and collects everything the child shows.
+
+// The keys as text: "C120" a character, "E72" an extended key.
+std::string KeyText(const std::string& key) {
+    if (key.size() == 2 && key[0] == '\0')
+        return "E" + std::to_string(static_cast<unsigned char>(key[1]));
+    return "C" + std::to_string(static_cast<unsigned char>(key[0]));
+}
+
+void WriteAllTo(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+struct PtyRun {
+    int Master = -1;
+    pid_t Child = -1;
+    int Results = -1;  // the child's report
+    std::mutex Lock;
+    std::string Shown;  // every byte the child wrote to its terminal
+    std::thread Reader;
+
+    std::string ShownSoFar() {
+        std::lock_guard<std::mutex> hold(Lock);
+        return Shown;
+    }
+};
+
+// Opens a pseudo-terminal of 80 x 25, types typedAhead into it, and starts
+// body in a child with the terminal as standard input and output; body
+// reports on the descriptor it is given and the child ends after it.
+void StartOnPty(PtyRun& run, const std::string& typedAhead, void (*body)(int report)) {
+    run.Master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(run.Master, 0);
+    ASSERT_EQ(grantpt(run.Master), 0);
+    ASSERT_EQ(unlockpt(run.Master), 0);
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ioctl(run.Master, TIOCSWINSZ, &size);
+    int slave = open(ptsname(run.Master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    WriteAllTo(run.Master, typedAhead);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    std::fflush(nullptr);
+    run.Child = fork();
+    ASSERT_GE(run.Child, 0);
+    if (run.Child == 0) {
+        close(run.Master);
+        close(report[0]);
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        if (slave > STDOUT_FILENO) close(slave);
+        setenv("KORVANE_COLOURS", "16", 1);
+        unsetenv("KORVANE_GRAPHICS");
+        body(report[1]);
+        TerminalRestore();
+        _exit(0);
+    }
+    close(slave);
+    close(report[1]);
+    run.Results = report[0];
+    run.Reader = std::thread([&run] {
+        char buffer[4096];
+        for (;;) {
+            ssize_t n = read(run.Master, buffer, sizeof buffer);
+            if (n <= 0) break;  // the child has closed the terminal
+            std::lock_guard<std::mutex> hold(run.Lock);
+            run.Shown.append(buffer, static_cast<size_t>(n));
+        }
+    });
+}
+
+// Waits until what the child has shown contains text (false after 10 s).
+bool WaitShown(PtyRun& run, const std::string& text) {
+    for (int i = 0; i < 1000; ++i) {
+        if (run.ShownSoFar().find(text) != std::string::npos) return true;
+        timespec pause{0, 10 * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+    return false;
+}
+
+// The child's report once it has ended; a child still running after its
+// report has stopped for 10 s (or then 5 s more) is killed (a key it waits for
+// was lost) and its report is what it wrote so far.
+std::string FinishPty(PtyRun& run) {
+    std::string reportText;
+    for (int i = 0; i < 1000; ++i) {
+        pollfd p{run.Results, POLLIN, 0};
+        if (poll(&p, 1, 10) > 0) {
+            char buffer[256];
+            ssize_t n = read(run.Results, buffer, sizeof buffer);
+            if (n <= 0) break;
+            reportText.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 500 && ended == 0; ++i) {
+        ended = waitpid(run.Child, &status, WNOHANG);
+        if (ended == 0) {
+            timespec pause{0, 10 * 1000000L};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    if (ended == 0) {
+        kill(run.Child, SIGKILL);
+        waitpid(run.Child, &status, 0);
+        reportText += " (killed: still waiting)";
+    }
+    close(run.Results);
+    close(run.Master);  // ends the reader if the child left something open
+    run.Reader.join();
+    return reportText;
+}
+
+void ReportKeys(int report, int count) {
+    for (int i = 0; i < count; ++i) WriteAllTo(report, KeyText(WaitKey()) + " ");
+}
+
+TEST(PresenterOnPty, KeysTypedAheadAndLaterAllArriveAndTheTerminalAnswerIsNoKey) {
+    PtyRun run;
+    // Typed before the program starts: a letter and a cursor key.
+    StartOnPty(run, "x\x1b[A", [](int report) {
+        if (!TerminalStart()) _exit(3);
+        ReportKeys(report, 4);
+    });
+    if (HasFatalFailure()) return;
+    // The first frame is out once start-up (and its terminal query, left
+    // unanswered) is done; then a late answer, a letter and a lone Esc.
+    ASSERT_TRUE(WaitShown(run, "\x1b[0m\x1b[2J\x1b[1H"));
+    WriteAllTo(run.Master, "\x1b[?62;4ck\x1b");
+    EXPECT_EQ(FinishPty(run), "C120 E72 C107 C27 ");
+    // The terminal was given back.
+    std::string shown = run.ShownSoFar();
+    EXPECT_NE(shown.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos);
+}
+
+TEST(PresenterOnPty, TheDrawingThatAnswersAKeyIsOneFrame) {
+    PtyRun run;
+    StartOnPty(run, "", [](int report) {
+        if (!TerminalStart()) _exit(3);
+        PutText("READY", 10, 1, 0x07);
+        std::string first = WaitKey();  // shows READY, then waits
+        // Two changes, as a menu moves its highlight: they go out together
+        // when the key after them is awaited, not the first one on its own.
+        PutText("A", 1, 1, 0x07);
+        PutText("B", 1, 3, 0x07);
+        std::string second = WaitKey();
+        WriteAllTo(report, KeyText(first) + " " + KeyText(second) + " ");
+    });
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitShown(run, "READY"));
+    // The key comes well after the last frame.
+    timespec pause{0, 100 * 1000000L};
+    nanosleep(&pause, nullptr);
+    WriteAllTo(run.Master, "k");
+    ASSERT_TRUE(WaitShown(run, "B"));
+    WriteAllTo(run.Master, "q");
+    EXPECT_EQ(FinishPty(run), "C107 C113 ");
+    std::string shown = run.ShownSoFar();
+    EXPECT_NE(shown.find("\x1b[1H\x1b[0;37;40mA B"), std::string::npos);
+    EXPECT_EQ(shown.find("\x1b[1;3H"), std::string::npos);
 }
 
 }  // namespace
