@@ -35,6 +35,15 @@ const SeriesFactors& Factors() {
     return table;
 }
 
+// The term count; arguments far outside the engine's model (NaN, huge) are
+// held to a count that can be formed without overflow.
+long TermCount(double x) {
+    double terms = std::floor(1.5 * x + 5);
+    if (!(terms >= 1)) terms = 1;  // the body runs at least once
+    if (terms > 1e7) terms = 1e7;
+    return static_cast<long>(terms);
+}
+
 }  // namespace
 
 void ComplexSqrt(double re, double im, double& rootRe, double& rootIm) {
@@ -56,12 +65,7 @@ double ArcCosh(double x) {
 
 void CosSinIntegral(double x, double& ci, double& si) {
     const SeriesFactors& table = Factors();
-    // The term count; arguments far outside the engine's model (NaN, huge)
-    // are held to a count that can be formed without overflow.
-    double terms = std::floor(1.5 * x + 5);
-    if (!(terms >= 1)) terms = 1;  // the body runs at least once
-    if (terms > 1e7) terms = 1e7;
-    long n0 = static_cast<long>(terms);
+    const long n0 = TermCount(x);
     double c = 1, s = 1;
     for (long n = n0; n >= 1; --n) {
         double cosFactor, sinFactor;
@@ -77,4 +81,38 @@ void CosSinIntegral(double x, double& ci, double& si) {
     }
     ci = std::log(x) - c * x * x / 4 + EulerGamma;
     si = s * x;
+}
+
+void CosSinIntegrals(const double* x, int count, double* ci, double* si) {
+    const SeriesFactors& table = Factors();
+    // Series longer than the factor table run on their own; the others run
+    // side by side from the longest one's top term down, each taking part
+    // from its own top term on, so every one sees exactly its own steps.
+    long n0[MaxSeriesAtOnce];
+    double c[MaxSeriesAtOnce], s[MaxSeriesAtOnce];
+    long top = 0;
+    for (int q = 0; q < count; ++q) {
+        n0[q] = TermCount(x[q]);
+        c[q] = 1;
+        s[q] = 1;
+        if (n0[q] > FactorTableSize) {
+            CosSinIntegral(x[q], ci[q], si[q]);
+            n0[q] = 0;
+        } else if (n0[q] > top) {
+            top = n0[q];
+        }
+    }
+    for (long n = top; n >= 1; --n) {
+        const double cosFactor = table.Cos[n], sinFactor = table.Sin[n];
+        for (int q = 0; q < count; ++q) {
+            if (n > n0[q]) continue;
+            c[q] = 1 - cosFactor * c[q] * x[q] * x[q];
+            s[q] = 1 - sinFactor * s[q] * x[q] * x[q];
+        }
+    }
+    for (int q = 0; q < count; ++q) {
+        if (n0[q] == 0) continue;  // done on its own above
+        ci[q] = std::log(x[q]) - c[q] * x[q] * x[q] / 4 + EulerGamma;
+        si[q] = s[q] * x[q];
+    }
 }

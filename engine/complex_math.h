@@ -32,3 +32,8 @@ double ArcCosh(double x);
 // Ci(x) and Si(x), x > 0, from their power series in nested form with
 // floor(1.5x + 5) terms.
 void CosSinIntegral(double x, double& ci, double& si);
+
+// CosSinIntegral of count (at most 8) arguments at once: each result is the
+// one CosSinIntegral gives, the series running side by side.
+constexpr int MaxSeriesAtOnce = 8;
+void CosSinIntegrals(const double* x, int count, double* ci, double* si);

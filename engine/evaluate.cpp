@@ -1,12 +1,26 @@
 #include "engine/evaluate.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/complex_math.h"
 #include "engine/impedance.h"
 #include "engine/pattern.h"
 
 namespace {
+
+// Two neighbouring entries of a row, handled by one operation: each part is
+// rounded exactly as it would be on its own.
+typedef double RealPair __attribute__((vector_size(2 * sizeof(double))));
+
+RealPair LoadPair(const double* p) {
+    RealPair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void StorePair(double* p, RealPair v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
 constexpr double TwoPi = 6.283185308;
 constexpr double Impedance120Pi = 376.99111848;
@@ -133,18 +147,21 @@ void FarFieldResults() {
 
 void SolveImpedanceSystem(float* bRe, float* bIm) {
     const int n = EngineCount();
-    // Working copy of the packed matrix; the stored one is left unchanged.
-    double uRe[MaxMatrix + 1], uIm[MaxMatrix + 1];
-    for (int p = 0; p <= MaxMatrix; ++p) {
-        uRe[p] = State.ZReal[p];
-        uIm[p] = State.ZImag[p];
-    }
     double xRe[MaxElements + 1], xIm[MaxElements + 1];
     for (int i = 1; i <= n; ++i) {
         xRe[i] = bRe[i];
         xIm[i] = bIm[i];
     }
     if (n < 1) return;
+
+    // Working copy of the packed matrix, entries 1..N(N+1)/2 (the only ones
+    // the factorisation reads); the stored matrix is left unchanged.
+    const int size = TriIndex(n, n, n);
+    double uRe[MaxMatrix + 1], uIm[MaxMatrix + 1];
+    for (int p = 1; p <= size; ++p) {
+        uRe[p] = State.ZReal[p];
+        uIm[p] = State.ZImag[p];
+    }
 
     // a <- a / b, complex.
     auto divide = [](double& aRe, double& aIm, double b_re, double b_im) {
@@ -158,47 +175,62 @@ void SolveImpedanceSystem(float* bRe, float* bIm) {
     int row[MaxElements + 1];
     for (int i = 1; i <= n; ++i) row[i] = TriIndex(i, 0, n);
 
-    // Factorisation Z = U^T U, row by row.
-    const int p11 = row[1] + 1;
-    ComplexSqrt(uRe[p11], uIm[p11], uRe[p11], uIm[p11]);
-    for (int j = 2; j <= n; ++j) divide(uRe[row[1] + j], uIm[row[1] + j], uRe[p11], uIm[p11]);
-    for (int i = 2; i <= n; ++i) {
-        const int pii = row[i] + i;
-        for (int m = 1; m <= i - 1; ++m) {
-            const int pmi = row[m] + i;
-            const double re = uRe[pmi], im = uIm[pmi];
+    // Factorisation Z = U^T U. Row m of U is finished first (square root of
+    // its diagonal, division of the rest), then its products are taken off
+    // the rows below it, so every entry (i, j) receives the terms m = 1..i-1
+    // in ascending order, as in the row-by-row form, while the inner loop
+    // runs along a row.
+    for (int m = 1; m <= n; ++m) {
+        const int pmm = row[m] + m;
+        double rootRe, rootIm;
+        ComplexSqrt(uRe[pmm], uIm[pmm], rootRe, rootIm);
+        uRe[pmm] = rootRe;
+        uIm[pmm] = rootIm;
+        double* mRe = uRe + row[m];
+        double* mIm = uIm + row[m];
+        {
+            const double denominator = rootRe * rootRe + rootIm * rootIm;
+            int j = m + 1;
+            for (; j + 1 <= n; j += 2) {
+                const RealPair aRe = LoadPair(mRe + j), aIm = LoadPair(mIm + j);
+                StorePair(mRe + j, (aRe * rootRe + aIm * rootIm) / denominator);
+                StorePair(mIm + j, (aIm * rootRe - aRe * rootIm) / denominator);
+            }
+            for (; j <= n; ++j) divide(mRe[j], mIm[j], rootRe, rootIm);
+        }
+        for (int i = m + 1; i <= n; ++i) {
+            const double re = mRe[i], im = mIm[i];
+            const int pii = row[i] + i;
             uRe[pii] -= re * re - im * im;
             uIm[pii] -= 2 * re * im;
-        }
-        double rootRe, rootIm;
-        ComplexSqrt(uRe[pii], uIm[pii], rootRe, rootIm);
-        uRe[pii] = rootRe;
-        uIm[pii] = rootIm;
-        for (int j = i + 1; j <= n; ++j) {
-            const int pij = row[i] + j;
-            double accRe = uRe[pij], accIm = uIm[pij];
-            for (int m = 1; m <= i - 1; ++m) {
-                const int pmj = row[m] + j, pmi = row[m] + i;
-                accRe -= uRe[pmj] * uRe[pmi] - uIm[pmj] * uIm[pmi];
-                accIm -= uRe[pmj] * uIm[pmi] + uIm[pmj] * uRe[pmi];
+            double* rowRe = uRe + row[i];
+            double* rowIm = uIm + row[i];
+            int j = i + 1;
+            for (; j + 1 <= n; j += 2) {
+                const RealPair pRe = LoadPair(mRe + j), pIm = LoadPair(mIm + j);
+                StorePair(rowRe + j, LoadPair(rowRe + j) - (pRe * re - pIm * im));
+                StorePair(rowIm + j, LoadPair(rowIm + j) - (pRe * im + pIm * re));
             }
-            divide(accRe, accIm, uRe[pii], uIm[pii]);
-            uRe[pij] = accRe;
-            uIm[pij] = accIm;
+            for (; j <= n; ++j) {
+                rowRe[j] -= mRe[j] * re - mIm[j] * im;
+                rowIm[j] -= mRe[j] * im + mIm[j] * re;
+            }
         }
     }
 
-    // Forward substitution, U^T y = b.
-    divide(xRe[1], xIm[1], uRe[p11], uIm[p11]);
-    for (int i = 2; i <= n; ++i) {
-        for (int m = 1; m <= i - 1; ++m) {
-            const int pmi = row[m] + i;
-            const double re = uRe[pmi] * xRe[m] - uIm[pmi] * xIm[m];
-            const double im = uRe[pmi] * xIm[m] + uIm[pmi] * xRe[m];
+    // Forward substitution, U^T y = b: y(m) is finished, then its products
+    // are taken off the entries below it, in ascending m for each entry.
+    for (int m = 1; m <= n; ++m) {
+        divide(xRe[m], xIm[m], uRe[row[m] + m], uIm[row[m] + m]);
+        const double yRe = xRe[m], yIm = xIm[m];
+        const double* mRe = uRe + row[m];
+        const double* mIm = uIm + row[m];
+        for (int i = m + 1; i <= n; ++i) {
+            const double re = mRe[i] * yRe - mIm[i] * yIm;
+            const double im = mRe[i] * yIm + mIm[i] * yRe;
             xRe[i] -= re;
             xIm[i] -= im;
         }
-        divide(xRe[i], xIm[i], uRe[row[i] + i], uIm[row[i] + i]);
     }
 
     // Back substitution, U x = y.

@@ -12,34 +12,42 @@ void SelfImpedance(double sinKh, double cosKh, double h, double a, double& r, do
     // each distinct series is evaluated once and the sum below takes the
     // terms in their full order m = -2..2, g = -1, +1.
     double ci[5][2], si[5][2], cosV[5][2], sinV[5][2];
-    for (int m = 0; m <= 2; ++m) {
-        for (int gi = 0; gi < 2; ++gi) {
-            int g = gi == 0 ? -1 : 1;
-            if (m == 0 && gi == 1) {  // z = 0: the same point for both g
-                ci[2][1] = ci[2][0];
-                si[2][1] = si[2][0];
-                cosV[2][1] = cosV[2][0];
-                sinV[2][1] = -sinV[2][0];
-                continue;
-            }
-            double z = m * h;
-            double u = std::sqrt(a * a + z * z) - g * z;
-            if (a / 10 > u) {
-                double az = std::fabs(z);
-                u = a * a / (2 * az) - a * a * a * a / (8 * az * az * az);
-            }
-            double xu = k * u;
-            double v = g * k * z;
-            CosSinIntegral(xu, ci[m + 2][gi], si[m + 2][gi]);
-            sincos(v, &sinV[m + 2][gi], &cosV[m + 2][gi]);
-            if (m > 0) {
-                ci[2 - m][1 - gi] = ci[m + 2][gi];
-                si[2 - m][1 - gi] = si[m + 2][gi];
-                cosV[2 - m][1 - gi] = cosV[m + 2][gi];
-                sinV[2 - m][1 - gi] = sinV[m + 2][gi];
-            }
+    // The distinct points: (m, g) = (0, -1), (1, -1), (1, +1), (2, -1), (2, +1).
+    constexpr int Points = 5;
+    const int pointM[Points] = {0, 1, 1, 2, 2};
+    const int pointG[Points] = {-1, -1, 1, -1, 1};
+    double xu[Points], pointCi[Points], pointSi[Points], pointCos[Points], pointSin[Points];
+    for (int p = 0; p < Points; ++p) {
+        const int m = pointM[p], g = pointG[p];
+        double z = m * h;
+        double u = std::sqrt(a * a + z * z) - g * z;
+        if (a / 10 > u) {
+            double az = std::fabs(z);
+            u = a * a / (2 * az) - a * a * a * a / (8 * az * az * az);
+        }
+        xu[p] = k * u;
+        double v = g * k * z;
+        sincos(v, &pointSin[p], &pointCos[p]);
+    }
+    CosSinIntegrals(xu, Points, pointCi, pointSi);
+    for (int p = 0; p < Points; ++p) {
+        const int m = pointM[p], gi = pointG[p] < 0 ? 0 : 1;
+        ci[m + 2][gi] = pointCi[p];
+        si[m + 2][gi] = pointSi[p];
+        cosV[m + 2][gi] = pointCos[p];
+        sinV[m + 2][gi] = pointSin[p];
+        if (m > 0) {
+            ci[2 - m][1 - gi] = pointCi[p];
+            si[2 - m][1 - gi] = pointSi[p];
+            cosV[2 - m][1 - gi] = pointCos[p];
+            sinV[2 - m][1 - gi] = pointSin[p];
         }
     }
+    // z = 0: the same point for both g.
+    ci[2][1] = ci[2][0];
+    si[2][1] = si[2][0];
+    cosV[2][1] = cosV[2][0];
+    sinV[2][1] = -sinV[2][0];
     const double c1 = -4 * cosKh;
     const double coefficient[5] = {1, c1, 4 * cosKh * cosKh + 2, c1, 1};
     double sumR = 0, sumX = 0;

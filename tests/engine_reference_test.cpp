@@ -202,6 +202,19 @@ TEST(EngineReference, SelfImpedanceAgreesWithTheTermByTermSum) {
     }
 }
 
+TEST(EngineReference, SeriesSideBySideAgreeWithOneAtATime) {
+    // 45 needs 72 terms, beyond the factor table.
+    const double x[] = {0.001, 0.7, 1, 5, 10, 45, 19.3};
+    double ci[MaxSeriesAtOnce], si[MaxSeriesAtOnce];
+    CosSinIntegrals(x, 7, ci, si);
+    for (int q = 0; q < 7; ++q) {
+        double oneCi, oneSi;
+        CosSinIntegral(x[q], oneCi, oneSi);
+        EXPECT_EQ(ci[q], oneCi) << x[q];
+        EXPECT_EQ(si[q], oneSi) << x[q];
+    }
+}
+
 TEST(EngineReference, MutualImpedanceIsNotSymmetricInTheHalfLengths) {
     SetUnitWavelength();
     double r12, x12, r21, x21;
@@ -244,6 +257,93 @@ TEST(EngineEvaluate, SolveLeavesTheMatrixUnchanged) {
         }
         EXPECT_NEAR(re, i == 2 ? 1 : 0, 1e-5);
         EXPECT_NEAR(im, 0, 1e-5);
+    }
+}
+
+// The solver exactly as the square-root method is written out, row by row,
+// on a copy of the stored matrix; the engine's version must agree bit for bit.
+void SolveLiteral(int n, double* bRe, double* bIm) {
+    double uRe[MaxMatrix + 1], uIm[MaxMatrix + 1];
+    for (int p = 0; p <= MaxMatrix; ++p) {
+        uRe[p] = State.ZReal[p];
+        uIm[p] = State.ZImag[p];
+    }
+    auto at = [n](int i, int j) { return TriIndex(i, j, n); };
+    auto divide = [](double& aRe, double& aIm, double b_re, double b_im) {
+        double re = ComplexDivReal(aRe, aIm, b_re, b_im);
+        aIm = ComplexDivImag(aRe, aIm, b_re, b_im);
+        aRe = re;
+    };
+    ComplexSqrt(uRe[1], uIm[1], uRe[1], uIm[1]);
+    for (int j = 2; j <= n; ++j) divide(uRe[at(1, j)], uIm[at(1, j)], uRe[1], uIm[1]);
+    for (int i = 2; i <= n; ++i) {
+        const int ii = at(i, i);
+        for (int m = 1; m <= i - 1; ++m) {
+            const double re = uRe[at(m, i)], im = uIm[at(m, i)];
+            uRe[ii] = uRe[ii] - (re * re - im * im);
+            uIm[ii] = uIm[ii] - 2 * re * im;
+        }
+        ComplexSqrt(uRe[ii], uIm[ii], uRe[ii], uIm[ii]);
+        for (int j = i + 1; j <= n; ++j) {
+            const int ij = at(i, j);
+            for (int m = 1; m <= i - 1; ++m) {
+                const int mj = at(m, j), mi = at(m, i);
+                uRe[ij] = uRe[ij] - (uRe[mj] * uRe[mi] - uIm[mj] * uIm[mi]);
+                uIm[ij] = uIm[ij] - (uRe[mj] * uIm[mi] + uIm[mj] * uRe[mi]);
+            }
+            divide(uRe[ij], uIm[ij], uRe[ii], uIm[ii]);
+        }
+    }
+    divide(bRe[1], bIm[1], uRe[1], uIm[1]);
+    for (int i = 2; i <= n; ++i) {
+        for (int m = 1; m <= i - 1; ++m) {
+            const int mi = at(m, i);
+            const double re = uRe[mi] * bRe[m] - uIm[mi] * bIm[m];
+            const double im = uRe[mi] * bIm[m] + uIm[mi] * bRe[m];
+            bRe[i] = bRe[i] - re;
+            bIm[i] = bIm[i] - im;
+        }
+        divide(bRe[i], bIm[i], uRe[at(i, i)], uIm[at(i, i)]);
+    }
+    divide(bRe[n], bIm[n], uRe[at(n, n)], uIm[at(n, n)]);
+    for (int i = n - 1; i >= 1; --i) {
+        for (int j = i + 1; j <= n; ++j) {
+            const int ij = at(i, j);
+            const double re = uRe[ij] * bRe[j] - uIm[ij] * bIm[j];
+            const double im = uRe[ij] * bIm[j] + uIm[ij] * bRe[j];
+            bRe[i] = bRe[i] - re;
+            bIm[i] = bIm[i] - im;
+        }
+        divide(bRe[i], bIm[i], uRe[at(i, i)], uIm[at(i, i)]);
+    }
+}
+
+TEST(EngineEvaluate, SolveAgreesWithTheRowByRowForm) {
+    // Even and odd counts, and a right-hand side with every entry set.
+    for (int n : {2, 3, 5, 8, 23, 24}) {
+        ResetState();
+        State.Frequency = 432;
+        State.ElementCount = static_cast<int16_t>(n);
+        for (int i = 1; i <= n; ++i) {
+            State.ElementLength[i] = 0.36f - 0.004f * i;
+            State.ElementSpacing[i] = 0.11f * (i - 1) + 0.003f * (i % 3);
+            State.ElementDiameter[i] = 0.004f + 0.0005f * (i % 4);
+        }
+        CalculateDesign();
+        float bRe[MaxElements + 1] = {}, bIm[MaxElements + 1] = {};
+        double literalRe[MaxElements + 1] = {}, literalIm[MaxElements + 1] = {};
+        for (int i = 1; i <= n; ++i) {
+            bRe[i] = 0.5f - 0.03f * i;
+            bIm[i] = 0.01f * (i % 5) - 0.02f;
+            literalRe[i] = bRe[i];
+            literalIm[i] = bIm[i];
+        }
+        SolveImpedanceSystem(bRe, bIm);
+        SolveLiteral(n, literalRe, literalIm);
+        for (int i = 1; i <= n; ++i) {
+            EXPECT_EQ(bRe[i], static_cast<float>(literalRe[i])) << n << " elements, entry " << i;
+            EXPECT_EQ(bIm[i], static_cast<float>(literalIm[i])) << n << " elements, entry " << i;
+        }
     }
 }
 
