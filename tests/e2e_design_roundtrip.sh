@@ -3,7 +3,10 @@
 # the editor and calculated, the shell, Create into a temporary folder, the
 # printed report, then a second start that opens the file through the picker
 # and shows the same screen; a shell that cannot be started leaves KORVANE
-# running.
+# running; a folder that cannot be entered, a design grown past twelve
+# elements with inserts in the right half and a delete in the left, refusals
+# held on the status line, Save; a third start whose printer cannot be
+# reached gives up the report after one Continue.
 # Usage: e2e_design_roundtrip.sh BUILD_DIR SOURCE_DIR
 set -u
 
@@ -243,6 +246,90 @@ sleep 0.5
 expect_screen "Open a file" "File menu after a shell that cannot start"
 expect_at 6 30 "Z IN:   34.40 - J   16.31 OHMS"
 expect_at 3 2 "FILE: $NAME"
+
+# ---- Beyond twelve elements: insert in the right half, delete in the left ----
+TWELVE="$WORK/DESIGNS/TWELVE.KVN"
+{
+    printf 'QZ5ORB KORVANE FILE\r\nTWELVE\r\nNONE\r\nNONE\r\nNONE\r\n'
+    printf ' 0 \r\n 0 \r\n 0 \r\n 0 \r\n 12 \r\n'
+    for ((i = 0; i < 12; i++)); do
+        printf '%-14s%-14s .006 \r\n' " .9" " $(awk -v i=$i 'BEGIN { print 0.3 * i }')"
+    done
+    printf ' 144 \r\n'
+} >"$TWELVE"
+mkdir "$WORK/DESIGNS/GONE"
+keys O
+expect_screen "[$DOSWORK\\DESIGNS\\*.KVN]" "picker in DESIGNS again"
+expect_screen "GONE" "folder listed"
+keys Down                           # GONE, removed before it is chosen
+rmdir "$WORK/DESIGNS/GONE"
+keys Enter
+expect_screen "** ERROR - Path not found" "folder that cannot be entered"
+expect_screen "[$DOSWORK\\DESIGNS\\*.KVN]" "picker stays in DESIGNS"
+expect_screen "TWELVE.KVN" "twelve listed"
+keys Down Down Enter                # .., REF.KVN, TWELVE.KVN
+expect_screen "TITLE: TWELVE" "twelve opened"
+keys M
+keys E
+expect_screen "USE THE ARROW KEYS TO MOVE" "editor on twelve"
+keys Up IC                          # after element 12: element 13, right half
+expect_at 9 41 "D11"
+type_text "3.5"
+keys Enter
+type_text ".88"
+keys Enter
+type_text ".005"
+keys Enter                          # no element 14: TITLE
+keys Left Left Left IC              # element 13's spacing, then Ins: element 14
+expect_at 10 41 "D12"
+type_text "3.8"
+keys Enter
+type_text ".87"
+keys Enter
+type_text ".005"
+keys Enter
+keys Down Down Enter Down Down Down Down DC   # element 5 (D3) deleted
+expect_at 13 1 "D3      1.500"
+expect_at 9 41 "D11     3.800       0.870    0.0050"
+expect_at 20 1 "D10     3.500       0.880    0.0050"
+keys Up Up Up Up DC                 # the reflector
+expect_screen "CAN'T DELETE THIS" "delete refused and held"
+type_text ".5"
+keys Enter                          # beyond the driven element at 0.3
+expect_screen " ILEGAL VALUE TRY AGAIN" "value refused and held"
+keys End
+expect_screen "Open, Save, or Print a file" "back from editing twelve"
+expect_at 9 41 "D11     3.800       0.870    0.0050"
+expect_at 10 41 "    "
+keys F S
+expect_screen "Open a file" "File menu after Save"
+sleep 0.3
+[ "$(sed -n 10p "$TWELVE")" = $' 13 \r' ] || fail "saved count line: '$(sed -n 10p "$TWELVE")'"
+[ "$(sed -n 15p "$TWELVE")" = "$(printf ' .9%11s 1.5%10s .006 \r' '' '')" ] ||
+    fail "saved element 5 line: '$(sed -n 15p "$TWELVE" | tr -d '\r')'"
+[ "$(sed -n 22p "$TWELVE")" = "$(printf ' .88%10s 3.5%10s .005 \r' '' '')" ] ||
+    fail "saved element 12 line: '$(sed -n 22p "$TWELVE" | tr -d '\r')'"
+[ "$(sed -n 23p "$TWELVE")" = "$(printf ' .87%10s 3.8%10s .005 \r' '' '')" ] ||
+    fail "saved element 13 line: '$(sed -n 23p "$TWELVE" | tr -d '\r')'"
+[ "$(wc -l <"$TWELVE")" = 24 ] || fail "saved file has $(wc -l <"$TWELVE") lines"
+keys M
+quit_korvane
+
+# ---- Third run: a printer that cannot be reached, Continue once ----
+PRINTED="$WORK/NOPRINTER/report.prn"
+start_korvane /bin/sh
+keys F O
+expect_screen "REF144.KVN" "run folder listed"
+keys Down Down Enter                # .., BEAM20M.KVN, REF144.KVN
+expect_screen "FILE: $DOSWORK\\RUN\\REF144.KVN" "reference opened"
+keys P
+expect_screen "Printer not ready" "printer question"
+keys C
+expect_screen "Open a file" "File menu after one Continue"
+sleep 0.5
+if screen_text | grep -qF "Printer not ready"; then
+    fail "the printer question came back after Continue"
+fi
 keys M
 quit_korvane
 
