@@ -247,10 +247,11 @@ if ! grep -qw icanon "$WORK/stty.txt" || grep -qw -- "-icanon" "$WORK/stty.txt" 
 fi
 
 # ---- Started again: the saved options are kept ----
-"${TM[@]}" kill-session -t main
-"${TM[@]}" new-session -d -s main -x 80 -y 25 \
+# The pane's shell sits in its sleep; the new start takes over the same pane
+# (a new session after the last one closed would race the server's exit).
+"${TM[@]}" respawn-pane -k -t main \
     "cd '$WORK/run' && COLORTERM=truecolor TERM=xterm-256color '$BUILD/korvane'; \
-     echo \"EXITED \$?\"; sleep 60"
+     echo \"SECOND RUN EXITED \$?\"; sleep 60"
 expect_screen "KORVANE  version 4.1" "second start"
 sleep 0.3
 expect_colours 3 2 "$WHITE/$RED" "main display in the saved colours after a restart"
@@ -259,7 +260,7 @@ expect_screen "MAIN BACKGROUND COLOUR (0- 7): 4" "saved value in the options dia
 keys End
 expect_screen "Calculate" "back from Options"
 keys q y
-expect_screen "EXITED 0" "second program end"
+expect_screen "SECOND RUN EXITED 0" "second program end"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
