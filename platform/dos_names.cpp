@@ -323,7 +323,8 @@ int ResolveDosPath(const std::string& name, DosTarget target, std::string& linux
     linuxPath.clear();
     if (name.find('/') != std::string::npos) return ResolveLinuxPath(name, target, linuxPath);
     std::string rest;
-    int drive = SplitDosDrive(name, rest);
+    int drive =
+        SplitDosDrive(name.substr(std::min(name.size(), name.find_first_not_of(' '))), rest);
     if (drive != 0) return drive;
     std::string folder = "/";
     if (rest.empty() || rest[0] != '\\') {
@@ -332,6 +333,9 @@ int ResolveDosPath(const std::string& name, DosTarget target, std::string& linux
         rest = rest.substr(1);
     }
     std::vector<std::string> parts = SplitBackslashes(rest);
+    // As on DOS, blanks after a name (and before the whole name) do not count:
+    // "X.KVN  " is X.KVN, and a name of blanks alone is no name.
+    for (std::string& p : parts) p.erase(p.find_last_not_of(' ') + 1);
     // Empty parts ("\\" twice, or a name ending in "\") are skipped, except
     // that a file name may not be empty.
     std::string last = parts.back();

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -269,6 +270,28 @@ TEST_F(DosNamesTest, CurrentDirectoryBelowAFolderThatCannotBeListed) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Blanks typed after a name or before it do not become part of the file name.
+TEST_F(DosNamesTest, BlanksAroundANameDoNotCount) {
+    mkdir(Path("SUB").c_str(), 0755);
+    Touch(Path("SUB/OLD.KVN"), "OLD\r\n");
+    EXPECT_EQ(ResolveDosName("  SUB  \\OLD.KVN   "), Path("SUB/OLD.KVN"));
+    EXPECT_EQ(ResolveDosName(" C:\\" + CurrentDirectoryOf(0) + "\\SUB\\OLD.KVN "),
+              Path("SUB/OLD.KVN"));
+    FileOpenOutput(1, "SUB\\NEW.KVN  ");
+    FileWriteLine(1, "NEW");
+    FileClose(1);
+    std::ifstream in(Path("SUB/NEW.KVN"), std::ios::binary);
+    std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, "NEW\r\n");
+    FileOpenInput(1, "SUB\\NEW.KVN");
+    EXPECT_TRUE(FileIsOpen(1));
+    FileClose(1);
+    EXPECT_TRUE(Errors.empty());
+    FileOpenOutput(1, "   ");
+    EXPECT_FALSE(FileIsOpen(1));
+    EXPECT_EQ(Errors, std::vector<int>{64});
 }
 
 TEST_F(DosNamesTest, RootAndDriveAndMissingFolders) {
