@@ -2,12 +2,21 @@
 // and a 24-element design, and one 241-angle pattern pass.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "engine/pattern.h"
 #include "tests/reference_design.h"
 
 namespace {
+
+// With --benchmark_repetitions the fastest repetition is reported as "_min"
+// too: on a busy machine it varies far less than the mean or the median.
+double Fastest(const std::vector<double>& times) {
+    return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
+}
 
 void LoadThreeElements() {
     ResetState();
@@ -33,7 +42,7 @@ void BM_CalculateDesign3(benchmark::State& state) {
         benchmark::DoNotOptimize(State.Gain);
     }
 }
-BENCHMARK(BM_CalculateDesign3);
+BENCHMARK(BM_CalculateDesign3)->ComputeStatistics("min", Fastest);
 
 void BM_QuickEvaluate3(benchmark::State& state) {
     LoadThreeElements();
@@ -43,7 +52,7 @@ void BM_QuickEvaluate3(benchmark::State& state) {
         benchmark::DoNotOptimize(State.Gain);
     }
 }
-BENCHMARK(BM_QuickEvaluate3);
+BENCHMARK(BM_QuickEvaluate3)->ComputeStatistics("min", Fastest);
 
 void BM_CalculateDesign24(benchmark::State& state) {
     LoadTwentyFourElements();
@@ -52,7 +61,7 @@ void BM_CalculateDesign24(benchmark::State& state) {
         benchmark::DoNotOptimize(State.Gain);
     }
 }
-BENCHMARK(BM_CalculateDesign24);
+BENCHMARK(BM_CalculateDesign24)->ComputeStatistics("min", Fastest);
 
 void BM_QuickEvaluate24(benchmark::State& state) {
     LoadTwentyFourElements();
@@ -62,7 +71,7 @@ void BM_QuickEvaluate24(benchmark::State& state) {
         benchmark::DoNotOptimize(State.Gain);
     }
 }
-BENCHMARK(BM_QuickEvaluate24);
+BENCHMARK(BM_QuickEvaluate24)->ComputeStatistics("min", Fastest);
 
 // The parts of a 24-element evaluation on their own.
 void BM_Solve24(benchmark::State& state) {
@@ -74,7 +83,7 @@ void BM_Solve24(benchmark::State& state) {
         benchmark::DoNotOptimize(re[2]);
     }
 }
-BENCHMARK(BM_Solve24);
+BENCHMARK(BM_Solve24)->ComputeStatistics("min", Fastest);
 
 void BM_PatternPass24(benchmark::State& state) {
     LoadTwentyFourElements();
@@ -85,7 +94,7 @@ void BM_PatternPass24(benchmark::State& state) {
         benchmark::DoNotOptimize(PatternPass(plane, levels));
     }
 }
-BENCHMARK(BM_PatternPass24)->Arg(0)->Arg(1);
+BENCHMARK(BM_PatternPass24)->ComputeStatistics("min", Fastest)->Arg(0)->Arg(1);
 
 void BM_PatternPass3(benchmark::State& state) {
     LoadThreeElements();
@@ -95,6 +104,6 @@ void BM_PatternPass3(benchmark::State& state) {
         benchmark::DoNotOptimize(PatternPass("H", levels));
     }
 }
-BENCHMARK(BM_PatternPass3);
+BENCHMARK(BM_PatternPass3)->ComputeStatistics("min", Fastest);
 
 }  // namespace
