@@ -295,11 +295,7 @@ void PrintReport() {
         }
         lines.push_back(" MATCHING IMPEDANCE  " + PrintedNumber(State.MatchImpedance));
     }
-    // Continue on a printer that is not ready abandons the rest of the report
-    // instead of asking again for every line.
-    State.ErrorFlag = False;
-    for (const std::string& line : lines) {
-        PrinterWriteLine(line);
-        if (State.ErrorFlag) break;
-    }
+    // A printer that is not ready asks for every line: Continue skips that
+    // line and the report goes on with the next, Retry sends it again.
+    for (const std::string& line : lines) PrinterWriteLine(line);
 }

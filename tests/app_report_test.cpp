@@ -174,16 +174,29 @@ TEST_F(ReportTest, DesignOutsideModelIsRefused) {
     EXPECT_EQ(State.Gain, 0);
 }
 
-TEST_F(ReportTest, PrinterNotReadyContinueAbandonsReport) {
-    // C at the printer question gives up the report: it is not asked again
-    // for each of the remaining lines.
+TEST_F(ReportTest, PrinterNotReadyContinueSkipsEachLine) {
+    // C at the printer question skips the failed line and the report goes on
+    // with the next one, which asks again: one question per line.
+    MakeReference();
+    State.Gain = 7.54f;
+    EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
+    const std::string online = HeadlessPrinterBytes();
+    size_t lines = 0;
+    for (size_t at = online.find("\r\n"); at != std::string::npos; at = online.find("\r\n", at + 2))
+        ++lines;
+    ASSERT_GT(lines, 10u);
+
+    HeadlessStop();
+    HeadlessStart();
+    InstallErrorHandler(HandleError);
+    SetDefaultOptions();
     MakeReference();
     State.Gain = 7.54f;
     PrinterSimulateOffline(true);
-    HeadlessKeys("CCC");
+    HeadlessKeys(std::string(lines + 3, 'C'));
     EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
     PrinterSimulateOffline(false);
-    EXPECT_EQ(HeadlessKeysLeft(), 2);
+    EXPECT_EQ(HeadlessKeysLeft(), 3);
     EXPECT_EQ(HeadlessPrinterBytes(), "");
     EXPECT_NE(HeadlessRow(25).find("Printer not ready"), std::string::npos) << HeadlessRow(25);
     EXPECT_EQ(State.ElementCount, 3);

@@ -6,7 +6,7 @@
 # running; a folder that cannot be entered, a design grown past twelve
 # elements with inserts in the right half and a delete in the left, refusals
 # held on the status line, Save; a third start whose printer cannot be
-# reached gives up the report after one Continue.
+# reached asks once for every line of the report.
 # Usage: e2e_design_roundtrip.sh BUILD_DIR SOURCE_DIR
 set -u
 
@@ -315,7 +315,7 @@ sleep 0.3
 keys M
 quit_korvane
 
-# ---- Third run: a printer that cannot be reached, Continue once ----
+# ---- Third run: a printer that cannot be reached, Continue line by line ----
 PRINTED="$WORK/NOPRINTER/report.prn"
 start_korvane /bin/sh
 keys F O
@@ -324,11 +324,20 @@ keys Down Down Enter                # .., BEAM20M.KVN, REF144.KVN
 expect_screen "FILE: $DOSWORK\\RUN\\REF144.KVN" "reference opened"
 keys P
 expect_screen "Printer not ready" "printer question"
-keys C
-expect_screen "Open a file" "File menu after one Continue"
-sleep 0.5
-if screen_text | grep -qF "Printer not ready"; then
-    fail "the printer question came back after Continue"
+# Each C skips one line and the next line asks again, until the report ends.
+presses=0
+for ((n = 0; n < 80; n++)); do
+    if screen_text | grep -qF "Printer not ready"; then
+        keys C
+        presses=$((presses + 1))
+        continue
+    fi
+    sleep 0.5
+    screen_text | grep -qF "Printer not ready" || break
+done
+expect_screen "Open a file" "File menu after the last Continue"
+if [ "$presses" -lt 10 ] || [ "$presses" -ge 60 ]; then
+    fail "expected one printer question per report line, answered $presses"
 fi
 keys M
 quit_korvane
