@@ -298,4 +298,6 @@ void PrintReport() {
     // A printer that is not ready asks for every line: Continue skips that
     // line and the report goes on with the next, Retry sends it again.
     for (const std::string& line : lines) PrinterWriteLine(line);
+    // The report is one print job: a printer command gets it now, not at the end of the program.
+    PrinterClose();
 }

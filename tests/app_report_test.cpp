@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -201,6 +204,23 @@ TEST_F(ReportTest, PrinterNotReadyContinueSkipsEachLine) {
     EXPECT_NE(HeadlessRow(25).find("Printer not ready"), std::string::npos) << HeadlessRow(25);
     EXPECT_EQ(State.ElementCount, 3);
     EXPECT_FLOAT_EQ(State.Gain, 7.54f);
+}
+
+TEST_F(ReportTest, ReportIsOnePrintJobHandedOverWhenItEnds) {
+    // A printer command sees the end of its input when the report is done,
+    // not when the program ends.
+    const std::string out = HeadlessFolder() + "/job.prn";
+    setenv("KORVANE_PRINTER", ("|cat > '" + out + "'").c_str(), 1);
+    ResetPrinter(false);
+    MakeReference();
+    State.Gain = 7.54f;
+    EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
+    unsetenv("KORVANE_PRINTER");
+    std::ifstream in(out, std::ios::binary);
+    std::stringstream job;
+    job << in.rdbuf();
+    EXPECT_NE(job.str().find("FORWARD GAIN=  7.5 dBi\r\n"), std::string::npos) << job.str();
+    ResetPrinter(true);
 }
 
 TEST_F(ReportTest, ShellRunsInterpreter) {
