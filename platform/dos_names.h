@@ -46,8 +46,8 @@ enum class DosTarget {
     Folder,        // an existing folder (76 when it does not)
 };
 // Resolves a DOS name (or a Linux path, when it contains "/") to a Linux
-// path. Blanks after each part of a DOS name, and before it, do not count. Returns 0, or the error number: 64 bad name, 71 drive A:/B:, 68 other
-// drives, 76 a missing folder, 53 a missing file.
+// path. Blanks after each part of a DOS name, and before it, do not count. Returns 0, or the error
+// number: 64 bad name, 71 drive A:/B:, 68 other drives, 76 a missing folder, 53 a missing file.
 int ResolveDosPath(const std::string& name, DosTarget target, std::string& linuxPath);
 // Drive part of a name: 0 when there is none or it is C:, else 64, 68 or 71.
 // rest receives the name without its drive.
