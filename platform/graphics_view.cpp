@@ -431,6 +431,12 @@ std::string RenderCells(const Picture& p, int termRows, int termColumns, bool ut
 }  // namespace
 
 GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut) {
+    std::string received;
+    return DetectGraphicsStyle(fdIn, fdOut, received);
+}
+
+GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut, std::string& received) {
+    received.clear();
     const char* forced = std::getenv("KORVANE_GRAPHICS");
     if (forced && std::strcmp(forced, "sixel") == 0) return GraphicsStyle::Sixel;
     if (forced && std::strcmp(forced, "braille") == 0) return GraphicsStyle::Braille;
@@ -467,6 +473,7 @@ GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut) {
         if (start != std::string::npos && reply.find('c', start) != std::string::npos) break;
     }
     if (restore) tcsetattr(fdIn, TCSANOW, &saved);
+    received = reply;
     return ListsSixel(reply) ? GraphicsStyle::Sixel : GraphicsStyle::Braille;
 }
 

@@ -11,6 +11,9 @@ enum class GraphicsStyle { Braille, Sixel };
 // when it answers with attribute 4. Never waits more than about 100 ms; the
 // reply is consumed here and never reaches the keyboard.
 GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut);
+// The same, handing back every byte read while waiting (the reply, and any
+// keys typed meanwhile) so that the caller can pass the keys on.
+GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut, std::string& received);
 
 // Colour modes of the presenter.
 enum class ColourMode { Ansi16, Cube256, TrueColour };

@@ -155,6 +155,13 @@ std::string WaitKey() {
     }
 }
 
+void KeyboardFeed(const std::string& bytes) {
+    std::vector<std::string> found;
+    KeyDecoderFeed(decoder, bytes.data(), bytes.size(), found);
+    lastByteMs = NowMs();
+    TakeDecoded(found);
+}
+
 void KeyboardTakeTypedAhead() {
     if (!TerminalActive()) return;
     std::vector<std::string> found;

@@ -481,10 +481,13 @@ bool TerminalStart() {
     active = true;
     suspended = false;
     TakeTerminal();
-    // The graphics probe reads the terminal's answer and drops everything else
-    // it reads: keys typed ahead are taken before it asks.
+    // Keys typed ahead are taken before the graphics probe asks; the bytes it
+    // reads while it waits (its answer, keys typed meanwhile) go to the
+    // decoder, which drops the answer.
     KeyboardTakeTypedAhead();
-    graphicsStyle = DetectGraphicsStyle(InFd, OutFd);
+    std::string probed;
+    graphicsStyle = DetectGraphicsStyle(InFd, OutFd, probed);
+    KeyboardFeed(probed);
     TerminalPresent();
     return true;
 }

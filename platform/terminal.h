@@ -92,6 +92,9 @@ void ResetKeyboard();
 // Reads the bytes already waiting on the terminal (keys typed before the start)
 // into the key queue, without waiting.
 void KeyboardTakeTypedAhead();
+// Decodes bytes read elsewhere from the terminal (the graphics probe) into
+// the key queue; replies of the terminal in them are dropped by the decoder.
+void KeyboardFeed(const std::string& bytes);
 // errors.cpp: from now on every failure is abandoned without asking the
 // handler (the program is ending from outside and nobody can answer).
 void AbandonFailedOperations();

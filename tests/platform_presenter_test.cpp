@@ -359,6 +359,20 @@ TEST(PresenterOnPty, KeysTypedAheadAndLaterAllArriveAndTheTerminalAnswerIsNoKey)
     EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos);
 }
 
+TEST(PresenterOnPty, KeysTypedWhileTheTerminalIsAskedAreKept) {
+    PtyRun run;
+    StartOnPty(run, "", [](int report) {
+        if (!TerminalStart()) _exit(3);
+        ReportKeys(report, 2);
+    });
+    if (HasFatalFailure()) return;
+    // A key typed while the graphics probe waits for the terminal's answer,
+    // the answer, and a key right after it, all in one read.
+    ASSERT_TRUE(WaitShown(run, "\x1b[c"));
+    WriteAllTo(run.Master, "y\x1b[?62;4cz");
+    EXPECT_EQ(FinishPty(run), "C121 C122 ");
+}
+
 TEST(PresenterOnPty, TheDrawingThatAnswersAKeyIsOneFrame) {
     PtyRun run;
     StartOnPty(run, "", [](int report) {
