@@ -155,6 +155,23 @@ std::string PadTo(const std::string& text, int width) {
     return text + std::string(width - text.size(), ' ');
 }
 
+// The prompt, the initial text in the reverse entry area, and the key loop of
+// the fixed-width fields (IntegerField, TextField).
+Editor EditFixedWidth(FieldKind kind, const std::string& prompt, const std::string& shown, int row,
+                      int column, int width, int fore, int back) {
+    Editor editor;
+    editor.Kind = kind;
+    editor.Row = row;
+    editor.EntryColumn = column + static_cast<int>(prompt.size());
+    editor.Width = width;
+    editor.Reverse = ReverseAttribute(fore, back);
+    PutClipped(prompt, row, column, NormalAttribute(fore, back));
+    PutClipped(PadTo(shown, width), row, editor.EntryColumn, editor.Reverse);
+    PlaceCursor(row, editor.EntryColumn, true);
+    editor.Run();
+    return editor;
+}
+
 }  // namespace
 
 void ErrorTones() {
@@ -209,18 +226,8 @@ int16_t IntegerField(const std::string& prompt, int16_t initial, int row, int co
         return minimum;
     }
 
-    Editor editor;
-    editor.Kind = FieldKind::Integer;
-    editor.Row = row;
-    editor.EntryColumn = entryColumn;
-    editor.Width = width;
-    editor.Reverse = ReverseAttribute(fore, back);
-
-    PutClipped(prompt, row, column, normal);
-    PutClipped(PadTo(shown, width), row, entryColumn, editor.Reverse);
-    PlaceCursor(row, entryColumn, true);
-
-    editor.Run();
+    Editor editor =
+        EditFixedWidth(FieldKind::Integer, prompt, shown, row, column, width, fore, back);
     exitKey = editor.ExitKey;
 
     // Compared before narrowing to 16 bits, so a number beyond them is out of range.
@@ -248,18 +255,8 @@ std::string TextField(const std::string& prompt, const std::string& initial, int
         return error;
     }
 
-    Editor editor;
-    editor.Kind = FieldKind::Text;
-    editor.Row = row;
-    editor.EntryColumn = entryColumn;
-    editor.Width = width;
-    editor.Reverse = ReverseAttribute(fore, back);
-
-    PutClipped(prompt, row, column, normal);
-    PutClipped(PadTo(initial, width), row, entryColumn, editor.Reverse);
-    PlaceCursor(row, entryColumn, true);
-
-    editor.Run();
+    Editor editor =
+        EditFixedWidth(FieldKind::Text, prompt, initial, row, column, width, fore, back);
     exitKey = editor.ExitKey;
 
     const std::string value = editor.HasTypedValue() ? editor.Typed : initial;
