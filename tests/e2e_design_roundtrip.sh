@@ -63,10 +63,15 @@ expect_number_at() {
 }
 
 start_korvane() {  # shell for File / Dos
-    "${TM[@]}" kill-session -t main >/dev/null 2>&1
-    "${TM[@]}" new-session -d -s main -x 80 -y 25 \
-        "cd '$WORK/run' && SHELL='$1' KORVANE_PRINTER='$PRINTED' TERM=xterm-256color \
-         '$BUILD/korvane'; echo \"EXITED \$?\"; sleep 60"
+    local command="clear; cd '$WORK/run' && SHELL='$1' KORVANE_PRINTER='$PRINTED' \
+        TERM=xterm-256color '$BUILD/korvane'; echo \"EXITED \$?\"; sleep 60"
+    # A later start reuses the pane: a new session while the server of the
+    # last one is still going away can find no server.
+    if "${TM[@]}" has-session -t main 2>/dev/null; then
+        "${TM[@]}" respawn-pane -k -t main "$command"
+    else
+        "${TM[@]}" new-session -d -s main -x 80 -y 25 "$command"
+    fi
     expect_screen "KORVANE  version 4.1" "start"
     expect_screen "Open, Save, or Print a file" "main bar"
 }
