@@ -47,13 +47,19 @@ demo_pid() {
     pgrep -P "$shell_pid" -x terminal_demo
 }
 # The pane's shell must be back at its prompt, in cooked mode with echo.
+# The terminal's flags as the shell's next command sees them.
+# The marker is computed by the shell, so the echo of the typed command line
+# cannot be taken for it.
+read_flags() {
+    local n=$RANDOM file="$work/stty.$RANDOM"
+    tm send-keys -t demo "clear; stty -a > $file; echo STTY-DONE-\$(($n + 1))" Enter
+    wait_for "STTY-DONE-$((n + 1))" || return 1
+    tr ' ;' '\n\n' < "$file"
+}
 check_cooked() {
-    local what=$1 file="$work/stty.$RANDOM"
+    local what=$1 flags
     [ "$(alternate)" = 0 ] || fail "$what: still on the alternate screen"
-    tm send-keys -t demo "clear; stty -a > $file; echo STTY-DONE" Enter
-    wait_for "STTY-DONE" || fail "$what: the shell does not answer"
-    local flags
-    flags=$(tr ' ;' '\n\n' < "$file")
+    flags=$(read_flags) || fail "$what: the shell does not answer"
     echo "$flags" | grep -qx icanon || fail "$what: icanon is off"
     echo "$flags" | grep -qx echo || fail "$what: echo is off"
     echo "$flags" | grep -qx isig || fail "$what: isig is off"
