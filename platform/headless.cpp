@@ -1,5 +1,6 @@
 // The headless driver: the machine without a terminal, keys from a script.
 #include "platform/headless.h"
+#include "platform/png_file.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -136,4 +137,8 @@ std::string HeadlessRow(int row) {
         if (c == '\0') c = ' ';
     }
     return text;
+}
+
+bool HeadlessWritePng(const std::string& path) {
+    return WriteGraphicsPng(path);
 }

@@ -1,8 +1,9 @@
+#include "platform/png_file.h"
+
 #include <cstdio>
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/headless.h"
 
 #ifdef KORVANE_HAVE_PNG
 #include <png.h>
@@ -19,9 +20,7 @@ constexpr unsigned char PngPalette[16][3] = {
 
 }  // namespace
 
-// The graphics screen as a picture of its pixels, colour 0 in the background
-// colour and, on 640x200, every lit pixel white.
-bool HeadlessWritePng(const std::string& path) {
+bool WriteGraphicsPng(const std::string& path) {
 #ifdef KORVANE_HAVE_PNG
     int width = GraphicsWidth(), height = GraphicsHeight();
     const uint8_t* fb = GraphicsFramebuffer();
