@@ -5,26 +5,16 @@
 //
 // A file that cannot be read, is not a design file or holds a design outside
 // the model gives one line on standard error and exit status 1.
-#include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "core/design_file.h"
+#include "app/calc_common.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
-#include "engine/model_check.h"
 #include "platform/number_form.h"
 
 namespace {
-
-// A design file is a few hundred bytes; anything this large is not one.
-constexpr std::uintmax_t LargestFile = 1 << 20;
 
 const char* const Usage =
     "Usage: korvane-calc [--json] FILE\n"
@@ -37,63 +27,13 @@ const char* const Usage =
     "Exit status: 0 on success, 1 when the file cannot be read, is not a design\n"
     "file, or holds a design outside the model.\n";
 
-int Fail(const std::string& file, const std::string& reason) {
-    std::fprintf(stderr, "korvane-calc: %s: %s\n", file.c_str(), reason.c_str());
-    return 1;
-}
-
-std::string Trimmed(const std::string& text) {
-    size_t start = text.find_first_not_of(' ');
-    if (start == std::string::npos) return "";
-    size_t end = text.find_last_not_of(' ');
-    return text.substr(start, end - start + 1);
-}
-
-// Reads the whole file; reason says why not.
-bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& reason) {
-    std::error_code error;
-    if (std::filesystem::is_directory(name, error)) {
-        reason = "IS A DIRECTORY";
-        return false;
-    }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        reason = errno == ENOENT   ? "FILE NOT FOUND"
-                 : errno == EACCES ? "PERMISSION DENIED"
-                                   : "CANNOT BE OPENED";
-        return false;
-    }
-    char buffer[4096];
-    bytes.clear();
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.append(buffer, static_cast<size_t>(in.gcount()));
-        if (bytes.size() > LargestFile) {
-            reason = "FILE IS TOO LARGE TO BE A DESIGN FILE";
-            return false;
-        }
-    }
-    if (in.bad()) {
-        reason = "CANNOT BE READ";
-        return false;
-    }
-    return true;
-}
-
-// A real for JSON: enough digits to give back the same 32-bit value.
-std::string JsonNumber(float value) {
-    if (!std::isfinite(value)) return "null";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    return text;
-}
-
 // A result with two places, as the program's pictures print it.
 std::string TwoPlaces(float value) {
-    return Trimmed(FormatPicture("##########.##", {value}));
+    return CalcTrimmed(FormatPicture("##########.##", {value}));
 }
 
 void PrintText() {
-    std::printf("Frequency: %s MHz\n", Trimmed(GeneralNumber(State.Frequency)).c_str());
+    std::printf("Frequency: %s MHz\n", CalcTrimmed(GeneralNumber(State.Frequency)).c_str());
     std::printf("Elements: %d\n", State.ElementCount);
     std::printf("Input impedance: %s %s j%s ohms\n", TwoPlaces(State.ZinReal).c_str(),
                 State.ZinImag < 0 ? "-" : "+", TwoPlaces(std::fabs(State.ZinImag)).c_str());
@@ -147,15 +87,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::string bytes, reason;
-    if (!ReadWholeFile(file, bytes, reason)) return Fail(file, reason);
-    DesignRecord design;
-    if (!ReadDesignFile(bytes, design, reason)) return Fail(file, reason);
-
-    ResetState();
-    DesignToState(design);
-    std::string problem = Trimmed(ModelProblem());
-    if (!problem.empty()) return Fail(file, problem);
+    std::string reason;
+    if (!CalcLoadDesign(file, reason)) return CalcFail(file, reason);
     CalculateDesign();
 
     if (json) {
