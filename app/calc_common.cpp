@@ -64,10 +64,11 @@ std::string CalcTrimmed(const std::string& text) {
 bool CalcLoadDesign(const std::string& name, std::string& reason) {
     std::string bytes;
     if (!ReadWholeFile(name, bytes, reason)) return false;
-    DesignRecord design;
-    if (!ReadDesignFile(bytes, design, reason)) return false;
+    DesignFileRecord read;
+    if (!ReadDesignFile(bytes, read, reason)) return false;
     ResetState();
-    DesignToState(design);
+    State.Design = read.Design;
+    State.Results = read.Results;
     reason = CalcTrimmed(ModelProblem());
     return reason.empty();
 }

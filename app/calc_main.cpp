@@ -33,24 +33,24 @@ std::string TwoPlaces(float value) {
 }
 
 void PrintText() {
-    std::printf("Frequency: %s MHz\n", CalcTrimmed(GeneralNumber(State.Frequency)).c_str());
-    std::printf("Elements: %d\n", State.ElementCount);
-    std::printf("Input impedance: %s %s j%s ohms\n", TwoPlaces(State.ZinReal).c_str(),
-                State.ZinImag < 0 ? "-" : "+", TwoPlaces(std::fabs(State.ZinImag)).c_str());
-    std::printf("Gain: %s dBi\n", TwoPlaces(State.Gain).c_str());
-    std::printf("Front-to-back: %s dB\n", TwoPlaces(State.FrontToBack).c_str());
+    std::printf("Frequency: %s MHz\n", CalcTrimmed(GeneralNumber(State.Design.Frequency)).c_str());
+    std::printf("Elements: %d\n", State.Design.ElementCount);
+    std::printf("Input impedance: %s %s j%s ohms\n", TwoPlaces(State.Results.ZinReal).c_str(),
+                State.Results.ZinImag < 0 ? "-" : "+", TwoPlaces(std::fabs(State.Results.ZinImag)).c_str());
+    std::printf("Gain: %s dBi\n", TwoPlaces(State.Results.Gain).c_str());
+    std::printf("Front-to-back: %s dB\n", TwoPlaces(State.Results.FrontToBack).c_str());
 }
 
 void PrintJson() {
     std::string out = "{";
-    out += "\"frequency_mhz\": " + JsonNumber(State.Frequency);
-    out += ", \"elements\": " + std::to_string(State.ElementCount);
-    out += ", \"zin_real\": " + JsonNumber(State.ZinReal);
-    out += ", \"zin_imag\": " + JsonNumber(State.ZinImag);
-    out += ", \"gain_dbi\": " + JsonNumber(State.Gain);
-    out += ", \"front_to_back_db\": " + JsonNumber(State.FrontToBack);
+    out += "\"frequency_mhz\": " + JsonNumber(State.Design.Frequency);
+    out += ", \"elements\": " + std::to_string(State.Design.ElementCount);
+    out += ", \"zin_real\": " + JsonNumber(State.Results.ZinReal);
+    out += ", \"zin_imag\": " + JsonNumber(State.Results.ZinImag);
+    out += ", \"gain_dbi\": " + JsonNumber(State.Results.Gain);
+    out += ", \"front_to_back_db\": " + JsonNumber(State.Results.FrontToBack);
     out += ", \"currents\": [";
-    for (int i = 1; i <= State.ElementCount; ++i) {
+    for (int i = 1; i <= State.Design.ElementCount; ++i) {
         if (i > 1) out += ", ";
         out +=
             "[" + JsonNumber(State.CurrentReal[i]) + ", " + JsonNumber(State.CurrentImag[i]) + "]";

@@ -48,27 +48,27 @@ bool ValidPosition(int line, int column) {
     if (line == 0) return column == 0 || column == 1;
     if (line == 1 || line == 2) return column == 0;
     int element = FieldElement(line, column);
-    return element >= 1 && element <= State.ElementCount;
+    return element >= 1 && element <= State.Design.ElementCount;
 }
 
 // The spacing range of element e: between its neighbours, limits included;
 // the reflector between 0 and the driven element.
 void SpacingRange(int e, float& minimum, float& maximum) {
-    int n = State.ElementCount;
+    int n = State.Design.ElementCount;
     if (e == 1) {
         minimum = 0;
-        maximum = n >= 2 ? State.ElementSpacing[2] : 0;
+        maximum = n >= 2 ? State.Design.ElementSpacing[2] : 0;
     } else if (e < n) {
-        minimum = State.ElementSpacing[e - 1];
-        maximum = State.ElementSpacing[e + 1];
+        minimum = State.Design.ElementSpacing[e - 1];
+        maximum = State.Design.ElementSpacing[e + 1];
     } else {
-        minimum = State.ElementSpacing[e - 1];
+        minimum = State.Design.ElementSpacing[e - 1];
         maximum = 100;
     }
 }
 
 bool ElementExists(int e) {
-    return e >= 1 && e <= State.ElementCount;
+    return e >= 1 && e <= State.Design.ElementCount;
 }
 
 void SetPosition(int16_t& line, int16_t& column, int newLine, int newColumn) {
@@ -94,7 +94,7 @@ void GoTitle(EditorRun& run, bool clearCurrent) {
 // Down from an element field, note (a): the next line in the same column, or
 // TITLE after line 14 or after the last element.
 void MoveDown(EditorRun& run, int element) {
-    if (run.line + 1 > LastLine || element == State.ElementCount) {
+    if (run.line + 1 > LastLine || element == State.Design.ElementCount) {
         GoTitle(run, true);
     } else {
         run.line++;
@@ -117,7 +117,7 @@ void MoveUp(EditorRun& run) {
 
 // Note (b): left diameter, Enter and filled up.
 void LeftDiameterNext(EditorRun& run) {
-    int n = State.ElementCount;
+    int n = State.Design.ElementCount;
     int next = run.line + 1;
     if (next > LastLine) {
         if (n == 12) {
@@ -145,7 +145,7 @@ void RightDiameterEnter(EditorRun& run) {
 // Note (d): right diameter, Right and filled up: the next line's left spacing.
 void RightDiameterRight(EditorRun& run) {
     int next = run.line + 1;
-    if (next > LastLine || next - 2 > State.ElementCount) {
+    if (next > LastLine || next - 2 > State.Design.ElementCount) {
         GoTitle(run, false);
     } else {
         SetPosition(run.line, run.column, next, 0);
@@ -155,13 +155,13 @@ void RightDiameterRight(EditorRun& run) {
 // Up from TITLE or SOURCE: the last element of the left half, in the given
 // column (with no elements that is FREQUENCY, or no field at all).
 void UpToLastElement(EditorRun& run, int column) {
-    int n = State.ElementCount;
+    int n = State.Design.ElementCount;
     SetPosition(run.line, run.column, n > 12 ? LastLine : n + 2, column);
     run.current = static_cast<int16_t>(n);
 }
 
 void MoveFromTitle(EditorRun& run, int key) {
-    int n = State.ElementCount;
+    int n = State.Design.ElementCount;
     switch (key) {
         case KeyUp:
             UpToLastElement(run, 0);
@@ -235,7 +235,7 @@ void MoveFromFrequency(EditorRun& run, int key) {
         case KeyDown:
         case KeyRight:
         case ExitFilled:
-            if (State.ElementCount != 0) {
+            if (State.Design.ElementCount != 0) {
                 SetPosition(run.line, run.column, 3, 0);
             } else {
                 GoTitle(run, false);
@@ -288,7 +288,7 @@ void MoveFromElementField(EditorRun& run, int key) {
             } else if (key == KeyRight) {
                 if (ElementExists(element + 12)) {
                     run.column = 3;
-                } else if (line + 1 > LastLine || element == State.ElementCount) {
+                } else if (line + 1 > LastLine || element == State.Design.ElementCount) {
                     GoTitle(run, false);
                 } else {
                     SetPosition(run.line, run.column, line + 1, 0);
@@ -328,12 +328,12 @@ void MoveFromElementField(EditorRun& run, int key) {
 // Ins on FREQUENCY: a design without elements gets its reflector; a design
 // that has elements is left as it is.
 void InsertFirstElement(EditorRun& run) {
-    if (State.ElementCount != 0) return;
-    State.ElementCount = 1;
+    if (State.Design.ElementCount != 0) return;
+    State.Design.ElementCount = 1;
     run.current = 1;
-    State.ElementSpacing[1] = 0;
-    State.ElementLength[1] = 0;
-    State.ElementDiameter[1] = 0;
+    State.Design.ElementSpacing[1] = 0;
+    State.Design.ElementLength[1] = 0;
+    State.Design.ElementDiameter[1] = 0;
     DrawMainDisplay();
     SetPosition(run.line, run.column, 3, 0);
     PutText("REF", 9, 1, MainAttribute());
@@ -360,25 +360,25 @@ int EditField(EditorRun& run) {
     int back = State.MainBack;
     int key = 0;
     if (run.line == 0 && run.column == 0) {
-        State.Title = EditText("TITLE: ", State.Title, 2, 2, 40, key);
+        State.Design.Title = EditText("TITLE: ", State.Design.Title, 2, 2, 40, key);
         return key;
     }
     if (run.line == 0) {
-        State.Source = EditText("SOURCE: ", State.Source, 2, 52, 20, key);
+        State.Design.Source = EditText("SOURCE: ", State.Design.Source, 2, 52, 20, key);
         return key;
     }
     if (run.line == 1) {
-        State.Comments = EditText("COMMENTS: ", State.Comments, 4, 2, 60, key);
+        State.Design.Comments = EditText("COMMENTS: ", State.Design.Comments, 4, 2, 60, key);
         return key;
     }
     float result = 0;
     if (run.line == 2) {
-        NumberField("FREQUENCY: ", State.Frequency, 5, 2, "####.###", fore, back, 1400, 1, key,
+        NumberField("FREQUENCY: ", State.Design.Frequency, 5, 2, "####.###", fore, back, 1400, 1, key,
                     result);
-        if (result != State.Frequency) {
+        if (result != State.Design.Frequency) {
             State.BoomDiameter = 0;
             run.boomCorrection = 0;
-            State.Frequency = result;
+            State.Design.Frequency = result;
             DrawMainDisplay();
         }
         return key;
@@ -396,23 +396,23 @@ int EditField(EditorRun& run) {
             // value between them. The field then takes nothing new but keeps
             // its value, so the user can move on and mend the neighbours
             // instead of being held in the field for good.
-            if (minimum > maximum) minimum = maximum = State.ElementSpacing[element];
-            NumberField("", State.ElementSpacing[element], row, right ? 48 : 8, "##.###", fore,
+            if (minimum > maximum) minimum = maximum = State.Design.ElementSpacing[element];
+            NumberField("", State.Design.ElementSpacing[element], row, right ? 48 : 8, "##.###", fore,
                         back, maximum, minimum, key, result);
-            State.ElementSpacing[element] = result;
+            State.Design.ElementSpacing[element] = result;
             break;
         }
         case 1: {
-            float shown = State.ElementLength[element] + run.boomCorrection;
+            float shown = State.Design.ElementLength[element] + run.boomCorrection;
             NumberField("", shown, row, right ? 60 : 20, "##.###", fore, back, 100, 0, key, result);
             // A length left as it was keeps its stored value exactly.
-            if (result != shown) State.ElementLength[element] = result - run.boomCorrection;
+            if (result != shown) State.Design.ElementLength[element] = result - run.boomCorrection;
             break;
         }
         default:
-            NumberField("", State.ElementDiameter[element], row, right ? 70 : 30, "#.####", fore,
+            NumberField("", State.Design.ElementDiameter[element], row, right ? 70 : 30, "#.####", fore,
                         back, 100, 0, key, result);
-            State.ElementDiameter[element] = result;
+            State.Design.ElementDiameter[element] = result;
             break;
     }
     return key;
@@ -473,10 +473,10 @@ void PositionOnSpacing(int16_t& line, int16_t& column, int element) {
 }  // namespace
 
 void EditDesign() {
-    State.Gain = 0;
-    State.FrontToBack = 0;
-    State.ZinReal = 0;
-    State.ZinImag = 0;
+    State.Results.Gain = 0;
+    State.Results.FrontToBack = 0;
+    State.Results.ZinReal = 0;
+    State.Results.ZinImag = 0;
     State.MatchType.clear();
     EditorRun run;
     run.boomCorrection = State.BoomDiameter * State.BoomFactor;
@@ -493,27 +493,27 @@ void EditDesign() {
 }
 
 void InsertElement(int16_t& line, int16_t& column, int16_t& current) {
-    int n = State.ElementCount;
+    int n = State.Design.ElementCount;
     if (n >= MaxElements) {
         Refuse(" 24 ELEMENTS MAXIMUM ");
         return;
     }
-    if (current < 1 || current > n || State.ElementLength[current] == 0 ||
-        State.ElementDiameter[current] == 0 ||
-        (current != 1 && State.ElementSpacing[current] == 0)) {
+    if (current < 1 || current > n || State.Design.ElementLength[current] == 0 ||
+        State.Design.ElementDiameter[current] == 0 ||
+        (current != 1 && State.Design.ElementSpacing[current] == 0)) {
         Refuse(" ALL VALUES MUST BE VALID BEFORE ANOTHER INSERT ");
         return;
     }
     for (int i = n; i >= current + 1; --i) {
-        State.ElementSpacing[i + 1] = State.ElementSpacing[i];
-        State.ElementLength[i + 1] = State.ElementLength[i];
-        State.ElementDiameter[i + 1] = State.ElementDiameter[i];
+        State.Design.ElementSpacing[i + 1] = State.Design.ElementSpacing[i];
+        State.Design.ElementLength[i + 1] = State.Design.ElementLength[i];
+        State.Design.ElementDiameter[i + 1] = State.Design.ElementDiameter[i];
     }
-    State.ElementCount = static_cast<int16_t>(n + 1);
+    State.Design.ElementCount = static_cast<int16_t>(n + 1);
     current++;
-    State.ElementSpacing[current] = 0;
-    State.ElementLength[current] = 0;
-    State.ElementDiameter[current] = 0;
+    State.Design.ElementSpacing[current] = 0;
+    State.Design.ElementLength[current] = 0;
+    State.Design.ElementDiameter[current] = 0;
     DrawMainDisplay();
     PositionOnSpacing(line, column, current);
     if (current > 12) {
@@ -525,22 +525,22 @@ void InsertElement(int16_t& line, int16_t& column, int16_t& current) {
 }
 
 void DeleteElement(int16_t& line, int16_t& column, int16_t& current) {
-    int n = State.ElementCount;
+    int n = State.Design.ElementCount;
     if (current == 1 || current == 2) {
         Refuse(" CAN'T DELETE THIS ");
         return;
     }
     if (current < 1 || current > n) return;
     for (int i = current; i < n; ++i) {
-        State.ElementSpacing[i] = State.ElementSpacing[i + 1];
-        State.ElementLength[i] = State.ElementLength[i + 1];
-        State.ElementDiameter[i] = State.ElementDiameter[i + 1];
+        State.Design.ElementSpacing[i] = State.Design.ElementSpacing[i + 1];
+        State.Design.ElementLength[i] = State.Design.ElementLength[i + 1];
+        State.Design.ElementDiameter[i] = State.Design.ElementDiameter[i + 1];
     }
-    State.ElementSpacing[n] = 0;
-    State.ElementLength[n] = 0;
-    State.ElementDiameter[n] = 0;
-    State.ElementCount = static_cast<int16_t>(n - 1);
-    if (current > State.ElementCount) current = State.ElementCount;
+    State.Design.ElementSpacing[n] = 0;
+    State.Design.ElementLength[n] = 0;
+    State.Design.ElementDiameter[n] = 0;
+    State.Design.ElementCount = static_cast<int16_t>(n - 1);
+    if (current > State.Design.ElementCount) current = State.Design.ElementCount;
     PositionOnSpacing(line, column, current);
     DrawMainDisplay();
 }

@@ -187,7 +187,7 @@ ErrorAction HandleError(int errorNumber) {
 
 std::string WriteRescueFile() {
     if (!DesignPresent()) return "";
-    const std::string bytes = WriteDesignFile(DesignFromState());
+    const std::string bytes = WriteDesignFile({State.Design, State.Results});
     const std::string home =
         State.HomeDir.empty() ? CurrentFolder() : ResolveDosName(State.HomeDir);
     std::string written = WriteWhole(home, bytes);

@@ -58,10 +58,10 @@ bool EntryIsDirectory(const std::string& entry) {
 // closes it. Returns false when the write or the close failed (the platform
 // then keeps the file that was there).
 bool WriteAndClose() {
-    std::string previous = State.LastSaved;
-    State.LastSaved = DateText();
+    std::string previous = State.Design.LastSaved;
+    State.Design.LastSaved = DateText();
     State.ErrorFlag = False;
-    FileWriteText(DesignChannel, WriteDesignFile(DesignFromState()));
+    FileWriteText(DesignChannel, WriteDesignFile({State.Design, State.Results}));
     if (State.ErrorFlag) {
         FileDiscard(DesignChannel);
     } else {
@@ -69,7 +69,7 @@ bool WriteAndClose() {
     }
     if (FileIsOpen(DesignChannel)) FileDiscard(DesignChannel);
     if (State.ErrorFlag) {
-        State.LastSaved = previous;
+        State.Design.LastSaved = previous;
         return false;
     }
     return true;
@@ -125,9 +125,9 @@ void OpenDesign() {
         }
         // The file is read whole into a record of its own first, so that a
         // file that breaks off or holds rubbish leaves the design in memory.
-        DesignRecord design;
+        DesignFileRecord read;
         std::string reason;
-        if (!ReadDesignFile(bytes, design, reason)) {
+        if (!ReadDesignFile(bytes, read, reason)) {
             ShowStatus(ReadProblemMessage(reason));
             TwoBeeps();
             HoldStatus();
@@ -137,11 +137,12 @@ void OpenDesign() {
         State.MatchType.clear();
         DrawMainDisplay();
         State.FileName = name;
-        DesignToState(design);
+        State.Design = read.Design;
+        State.Results = read.Results;
         DrawMainDisplay();
         break;
     }
-    State.ScaleDiameter = State.ElementDiameter[2];
+    State.ScaleDiameter = State.Design.ElementDiameter[2];
 }
 
 void SaveDesign() {
@@ -235,7 +236,7 @@ void DosShell() {
 
 void PrintReport() {
     if (!DesignPresent()) return;
-    if (State.Gain == 0) {
+    if (State.Results.Gain == 0) {
         // Results are computed only for a design the model can evaluate.
         std::string problem = ModelProblem();
         if (!problem.empty()) {
@@ -250,20 +251,20 @@ void PrintReport() {
     std::vector<std::string> lines;
     lines.push_back("");
     lines.push_back("");
-    if (State.LastSaved != "NONE") {
-        lines.push_back("FILE: " + State.FileName + "       LAST SAVED: " + State.LastSaved);
+    if (State.Design.LastSaved != "NONE") {
+        lines.push_back("FILE: " + State.FileName + "       LAST SAVED: " + State.Design.LastSaved);
     }
-    if (State.Title != "NONE") {
-        lines.push_back("TITLE: " + State.Title + "     SOURCE: " + State.Source);
+    if (State.Design.Title != "NONE") {
+        lines.push_back("TITLE: " + State.Design.Title + "     SOURCE: " + State.Design.Source);
     }
-    if (State.Comments != "NONE") lines.push_back("COMMENTS: " + State.Comments);
+    if (State.Design.Comments != "NONE") lines.push_back("COMMENTS: " + State.Design.Comments);
     lines.push_back("");
     lines.push_back(FormatPicture("PRINTED &  &", {DateText(), TimeText()}));
     lines.push_back("ELEMENT NO.     LENGTH       SPACING      DIAMETER ");
-    for (int i = 1; i <= State.ElementCount; ++i) {
+    for (int i = 1; i <= State.Design.ElementCount; ++i) {
         lines.push_back(FormatPicture(
             "  ##           ##.###        ##.###        ##.### ",
-            {i, State.ElementLength[i] + boom, State.ElementSpacing[i], State.ElementDiameter[i]}));
+            {i, State.Design.ElementLength[i] + boom, State.Design.ElementSpacing[i], State.Design.ElementDiameter[i]}));
     }
     lines.push_back("NOTE ALL DIMENSIONS IN METERS, WITH SPACES MEASURED FROM THE REFLECTOR ");
     if (State.BoomDiameter != 0) {
@@ -271,12 +272,12 @@ void PrintReport() {
                                       {State.BoomDiameter, State.BoomFactor}));
     }
     lines.push_back("");
-    lines.push_back(FormatPicture("FREQUENCY ####.## (MHz) ", {State.Frequency}));
+    lines.push_back(FormatPicture("FREQUENCY ####.## (MHz) ", {State.Design.Frequency}));
     lines.push_back("");
     lines.push_back(
-        FormatPicture("INPUT IMPEDANCE=####.##  J #####.## OHMS", {State.ZinReal, State.ZinImag}));
-    lines.push_back(FormatPicture("FORWARD GAIN= ##.# dBi", {State.Gain}));
-    lines.push_back(FormatPicture("FRONT-TO-BACK RATIO= ##.# dB", {State.FrontToBack}));
+        FormatPicture("INPUT IMPEDANCE=####.##  J #####.## OHMS", {State.Results.ZinReal, State.Results.ZinImag}));
+    lines.push_back(FormatPicture("FORWARD GAIN= ##.# dBi", {State.Results.Gain}));
+    lines.push_back(FormatPicture("FRONT-TO-BACK RATIO= ##.# dB", {State.Results.FrontToBack}));
     lines.push_back("");
     lines.push_back("");
 

@@ -61,26 +61,26 @@ void DrawMainDisplay() {
     PutClipped(banner, 1, 1, BannerAttribute());
 
     Write("FILE: " + State.FileName, 3, 2);
-    if (State.LastSaved != "NONE") Write("LAST SAVED: " + State.LastSaved, 3, 52);
-    if (State.Title != "NONE") Write("TITLE: " + State.Title, 2, 2);
-    if (State.Source != "NONE") Write("SOURCE: " + State.Source, 2, 52);
-    if (State.Comments != "NONE") Write("COMMENTS: " + State.Comments, 4, 2);
+    if (State.Design.LastSaved != "NONE") Write("LAST SAVED: " + State.Design.LastSaved, 3, 52);
+    if (State.Design.Title != "NONE") Write("TITLE: " + State.Design.Title, 2, 2);
+    if (State.Design.Source != "NONE") Write("SOURCE: " + State.Design.Source, 2, 52);
+    if (State.Design.Comments != "NONE") Write("COMMENTS: " + State.Design.Comments, 4, 2);
 
-    const float frequency = Shown(State.Frequency);
+    const float frequency = Shown(State.Design.Frequency);
     if (frequency != 0) {
         Write("FREQUENCY: " + GeneralNumber(frequency), 5, 2);
         Write(" MHz", 5, 21);
         Write(TableHeading, 7, 1);
     }
-    if (State.ElementLength[13] != 0) Write(TableHeading, 7, 41);
+    if (State.Design.ElementLength[13] != 0) Write(TableHeading, 7, 41);
 
-    const float gain = Shown(State.Gain);
+    const float gain = Shown(State.Results.Gain);
     if (gain != 0) Print(5, 30, "GAIN: ####.## dBi", {gain});
-    const float frontToBack = Shown(State.FrontToBack);
+    const float frontToBack = Shown(State.Results.FrontToBack);
     if (frontToBack != 0) Print(5, 50, "F/B:  ####.## dB", {frontToBack});
-    const float zinReal = Shown(State.ZinReal);
+    const float zinReal = Shown(State.Results.ZinReal);
     if (zinReal != 0) {
-        const float zinImag = Shown(State.ZinImag);
+        const float zinImag = Shown(State.Results.ZinImag);
         if (zinImag < 0) {
             Print(6, 30, "Z IN: ####.## - J ####.## OHMS", {zinReal, std::fabs(zinImag)});
         } else {
@@ -90,14 +90,14 @@ void DrawMainDisplay() {
 
     const float boomCorrection = Shown(State.BoomDiameter * State.BoomFactor);
     for (int element = 1; element <= MaxElements; ++element) {
-        if (State.ElementLength[element] == 0) continue;
+        if (State.Design.ElementLength[element] == 0) continue;
         const bool rightHalf = element >= 13;
         const int row = rightHalf ? element - 4 : element + 8;
         const int column = rightHalf ? 41 : 1;
         Write(ElementLabel(element), row, column);
-        Print(row, column + 7, "##.###", {Shown(State.ElementSpacing[element])});
-        Print(row, column + 19, "##.###", {Shown(State.ElementLength[element] + boomCorrection)});
-        Print(row, column + 29, "#.####", {Shown(State.ElementDiameter[element])});
+        Print(row, column + 7, "##.###", {Shown(State.Design.ElementSpacing[element])});
+        Print(row, column + 19, "##.###", {Shown(State.Design.ElementLength[element] + boomCorrection)});
+        Print(row, column + 29, "#.####", {Shown(State.Design.ElementDiameter[element])});
     }
 
     if (State.BoomDiameter != 0) {

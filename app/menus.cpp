@@ -42,11 +42,6 @@ void RunKorvane() {
 }
 
 void StartUp() {
-    for (int i = 1; i <= MaxElements; ++i) {
-        State.ElementLength[i] = 0;
-        State.ElementSpacing[i] = 0;
-        State.ElementDiameter[i] = 0;
-    }
     InstallErrorHandler(HandleError);
     State.ErrorFlag = False;
     ResetDesign();

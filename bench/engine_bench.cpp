@@ -26,12 +26,12 @@ void LoadThreeElements() {
 // A long 2 m beam: reflector, driven element and 22 tapering directors.
 void LoadTwentyFourElements() {
     ResetState();
-    State.Frequency = 144;
-    State.ElementCount = 24;
+    State.Design.Frequency = 144;
+    State.Design.ElementCount = 24;
     for (int i = 1; i <= 24; ++i) {
-        State.ElementLength[i] = i == 1 ? 1.04f : i == 2 ? 0.98f : 0.94f - 0.002f * i;
-        State.ElementSpacing[i] = i == 1 ? 0 : 0.2f + 0.4f * (i - 2);
-        State.ElementDiameter[i] = 0.006f;
+        State.Design.ElementLength[i] = i == 1 ? 1.04f : i == 2 ? 0.98f : 0.94f - 0.002f * i;
+        State.Design.ElementSpacing[i] = i == 1 ? 0 : 0.2f + 0.4f * (i - 2);
+        State.Design.ElementDiameter[i] = 0.006f;
     }
 }
 
@@ -39,7 +39,7 @@ void BM_CalculateDesign3(benchmark::State& state) {
     LoadThreeElements();
     for (auto _ : state) {
         CalculateDesign();
-        benchmark::DoNotOptimize(State.Gain);
+        benchmark::DoNotOptimize(State.Results.Gain);
     }
 }
 BENCHMARK(BM_CalculateDesign3)->ComputeStatistics("min", Fastest);
@@ -49,7 +49,7 @@ void BM_QuickEvaluate3(benchmark::State& state) {
     CalculateDesign();
     for (auto _ : state) {
         QuickEvaluate();
-        benchmark::DoNotOptimize(State.Gain);
+        benchmark::DoNotOptimize(State.Results.Gain);
     }
 }
 BENCHMARK(BM_QuickEvaluate3)->ComputeStatistics("min", Fastest);
@@ -58,7 +58,7 @@ void BM_CalculateDesign24(benchmark::State& state) {
     LoadTwentyFourElements();
     for (auto _ : state) {
         CalculateDesign();
-        benchmark::DoNotOptimize(State.Gain);
+        benchmark::DoNotOptimize(State.Results.Gain);
     }
 }
 BENCHMARK(BM_CalculateDesign24)->ComputeStatistics("min", Fastest);
@@ -68,7 +68,7 @@ void BM_QuickEvaluate24(benchmark::State& state) {
     CalculateDesign();
     for (auto _ : state) {
         QuickEvaluate();
-        benchmark::DoNotOptimize(State.Gain);
+        benchmark::DoNotOptimize(State.Results.Gain);
     }
 }
 BENCHMARK(BM_QuickEvaluate24)->ComputeStatistics("min", Fastest);

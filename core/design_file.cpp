@@ -62,49 +62,9 @@ struct Reader {
 
 }  // namespace
 
-DesignRecord DesignFromState() {
-    DesignRecord d;
-    d.Title = State.Title;
-    d.LastSaved = State.LastSaved;
-    d.Source = State.Source;
-    d.Comments = State.Comments;
-    d.Gain = State.Gain;
-    d.FrontToBack = State.FrontToBack;
-    d.ZinReal = State.ZinReal;
-    d.ZinImag = State.ZinImag;
-    d.ElementCount = State.ElementCount;
-    for (int i = 0; i <= MaxElements; ++i) {
-        d.ElementLength[i] = State.ElementLength[i];
-        d.ElementSpacing[i] = State.ElementSpacing[i];
-        d.ElementDiameter[i] = State.ElementDiameter[i];
-    }
-    d.Frequency = State.Frequency;
-    return d;
-}
-
-void DesignToState(const DesignRecord& d) {
-    int count = d.ElementCount;
-    if (count < 0) count = 0;
-    if (count > MaxElements) count = MaxElements;
-    State.Title = d.Title;
-    State.LastSaved = d.LastSaved;
-    State.Source = d.Source;
-    State.Comments = d.Comments;
-    State.Gain = d.Gain;
-    State.FrontToBack = d.FrontToBack;
-    State.ZinReal = d.ZinReal;
-    State.ZinImag = d.ZinImag;
-    State.ElementCount = static_cast<int16_t>(count);
-    for (int i = 1; i <= MaxElements; ++i) {
-        bool used = i <= count;
-        State.ElementLength[i] = used ? d.ElementLength[i] : 0;
-        State.ElementSpacing[i] = used ? d.ElementSpacing[i] : 0;
-        State.ElementDiameter[i] = used ? d.ElementDiameter[i] : 0;
-    }
-    State.Frequency = d.Frequency;
-}
-
-std::string WriteDesignFile(const DesignRecord& d) {
+std::string WriteDesignFile(const DesignFileRecord& record) {
+    const DesignRecord& d = record.Design;
+    const ResultsRecord& results = record.Results;
     int count = d.ElementCount;
     if (count < 0) count = 0;
     if (count > MaxElements) count = MaxElements;
@@ -113,7 +73,7 @@ std::string WriteDesignFile(const DesignRecord& d) {
          {std::string(DesignFileId), d.Title, d.LastSaved, d.Source, d.Comments}) {
         out += text + LineEnd;
     }
-    for (float value : {d.Gain, d.FrontToBack, d.ZinReal, d.ZinImag}) {
+    for (float value : {results.Gain, results.FrontToBack, results.ZinReal, results.ZinImag}) {
         out += PrintedNumber(value) + LineEnd;
     }
     out += PrintedInteger(count) + LineEnd;
@@ -132,9 +92,11 @@ bool IsDesignFile(const std::string& bytes) {
     return bytes.compare(0, 6, "QZ5ORB") == 0;
 }
 
-bool ReadDesignFile(const std::string& bytes, DesignRecord& out, std::string& reason) {
+bool ReadDesignFile(const std::string& bytes, DesignFileRecord& record, std::string& reason) {
     reason.clear();
-    out = DesignRecord();
+    record = DesignFileRecord();
+    DesignRecord& out = record.Design;
+    ResultsRecord& results = record.Results;
     if (bytes.empty()) {
         reason = "FILE IS EMPTY";
         return false;
@@ -146,8 +108,9 @@ bool ReadDesignFile(const std::string& bytes, DesignRecord& out, std::string& re
     Reader r{bytes, 0, 0, {}};
     std::string identification;
     bool good = r.Text(identification) && r.Text(out.Title) && r.Text(out.LastSaved) &&
-                r.Text(out.Source) && r.Text(out.Comments) && r.Number(out.Gain) &&
-                r.Number(out.FrontToBack) && r.Number(out.ZinReal) && r.Number(out.ZinImag);
+                r.Text(out.Source) && r.Text(out.Comments) && r.Number(results.Gain) &&
+                r.Number(results.FrontToBack) && r.Number(results.ZinReal) &&
+                r.Number(results.ZinImag);
     double count = 0;
     float countAsReal = 0;
     good = good && r.Number(countAsReal, &count);

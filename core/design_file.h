@@ -10,23 +10,15 @@
 
 constexpr const char* DesignFileId = "QZ5ORB KORVANE FILE";
 
-struct DesignRecord {
-    std::string Title = "NONE", LastSaved = "NONE", Source = "NONE", Comments = "NONE";
-    float Gain = 0, FrontToBack = 0, ZinReal = 0, ZinImag = 0;
-    int16_t ElementCount = 0;
-    float ElementLength[MaxElements + 1] = {};
-    float ElementSpacing[MaxElements + 1] = {};
-    float ElementDiameter[MaxElements + 1] = {};
-    float Frequency = 0;
+// What a design file holds: the design and the results stored with it.
+// Loading a file is State.Design = record.Design; State.Results = record.Results.
+struct DesignFileRecord {
+    DesignRecord Design;
+    ResultsRecord Results;
 };
 
-// The design part of State as a record, and back (DesignToState resets the
-// element slots above the count to 0 and leaves FileName and MatchType alone).
-DesignRecord DesignFromState();
-void DesignToState(const DesignRecord& design);
-
 // The file's bytes: 11 + N lines, CR LF.
-std::string WriteDesignFile(const DesignRecord& design);
+std::string WriteDesignFile(const DesignFileRecord& record);
 
 // True when the first six characters of the first line are "QZ5ORB".
 bool IsDesignFile(const std::string& bytes);
@@ -34,4 +26,5 @@ bool IsDesignFile(const std::string& bytes);
 // Reads a whole file (identification included). On failure returns false and
 // reason names the problem (e.g. "FILE ENDS EARLY", "ELEMENT COUNT 25 IS OUT OF RANGE",
 // "ITEM 7 IS NOT A NUMBER"); out is then unspecified.
-bool ReadDesignFile(const std::string& bytes, DesignRecord& out, std::string& reason);
+// A record read here has ElementCount in 0..24 and every slot above it 0.
+bool ReadDesignFile(const std::string& bytes, DesignFileRecord& out, std::string& reason);

@@ -13,8 +13,8 @@ constexpr int MaxMatrix = 300;  // 24 * 25 / 2 packed entries
 constexpr int16_t True = -1;
 constexpr int16_t False = 0;
 
-struct DesignState {
-    // The design (stored in the design file).
+// The design: what the design file stores besides its results.
+struct DesignRecord {
     float Frequency = 0;
     int16_t ElementCount = 0;
     float ElementLength[MaxElements + 1] = {};
@@ -24,10 +24,21 @@ struct DesignState {
     std::string Source = "NONE";
     std::string Comments = "NONE";
     std::string LastSaved = "NONE";
+};
+
+// The results of the last evaluation (or as loaded with the design); a Gain,
+// FrontToBack or ZinReal of 0 means that none has been computed.
+struct ResultsRecord {
     float Gain = 0;
     float FrontToBack = 0;
     float ZinReal = 0;
     float ZinImag = 0;
+};
+
+struct DesignState {
+    // The design and its results (stored in the design file).
+    DesignRecord Design;
+    ResultsRecord Results;
 
     // Working values.
     std::string FileName = "NONE";
@@ -71,12 +82,13 @@ extern DesignState State;
 // "NONE", options unset). Start-up and tests begin here.
 void ResetState();
 
-// Start-up step 3 and the reset Open makes before reading: elements 1..24 to 0,
-// Frequency 0, Title, LastSaved, Source, Comments, FileName "NONE", the four
-// results 0. (Open also empties MatchType itself.)
+// Start-up step 3 and the reset Open makes before reading: the design and its
+// results to their start-up values (elements to 0, Frequency 0, the texts
+// "NONE", the results 0) and FileName "NONE". ElementCount is left as it is
+// until the editor or a file sets it. (Open also empties MatchType itself.)
 void ResetDesign();
 
 // A design exists when element 1 has a length.
 inline bool DesignPresent() {
-    return State.ElementLength[1] != 0;
+    return State.Design.ElementLength[1] != 0;
 }

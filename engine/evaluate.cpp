@@ -39,30 +39,30 @@ double CappedRatio(double ratio) {
 
 // Element count as the engine uses it: never beyond the work arrays.
 int EngineCount() {
-    int n = State.ElementCount;
+    int n = State.Design.ElementCount;
     if (n < 0) return 0;
     if (n > MaxElements) return MaxElements;
     return n;
 }
 
 void Evaluate(bool full) {
-    if (State.ElementLength[1] == 0) return;
+    if (State.Design.ElementLength[1] == 0) return;
     EnsureWorkArrays();
     State.MatchType = "";
     State.WaveNumber =
-        StoredReal(static_cast<double>(State.Frequency) * TwoPi / static_cast<double>(299.7925f));
+        StoredReal(static_cast<double>(State.Design.Frequency) * TwoPi / static_cast<double>(299.7925f));
     const double k = State.WaveNumber;
     const int n = EngineCount();
 
     // Each element's own sines and cosines, once per evaluation.
     ElementTrig trig[MaxElements + 1];
     for (int i = 1; i <= n; ++i) {
-        trig[i] = ElementTrigOf(k, static_cast<double>(State.ElementLength[i]) / 2);
+        trig[i] = ElementTrigOf(k, static_cast<double>(State.Design.ElementLength[i]) / 2);
     }
 
     if (full) {
         for (int i = 1; i <= n; ++i) {
-            double a = static_cast<double>(State.ElementDiameter[i]) / 2;
+            double a = static_cast<double>(State.Design.ElementDiameter[i]) / 2;
             double r, x;
             SelfImpedance(trig[i].SinKh, trig[i].CosKh, trig[i].Half, a, r, x);
             int index = TriIndex(i, i, n);
@@ -73,8 +73,8 @@ void Evaluate(bool full) {
 
     for (int i = 1; i <= n; ++i) {
         for (int j = i + 1; j <= n; ++j) {
-            double d = static_cast<double>(State.ElementSpacing[j]) -
-                       static_cast<double>(State.ElementSpacing[i]);
+            double d = static_cast<double>(State.Design.ElementSpacing[j]) -
+                       static_cast<double>(State.Design.ElementSpacing[i]);
             double r, x;
             MutualImpedanceOf(k, trig[i], trig[j], d, r, x);
             int index = TriIndex(i, j, n);
@@ -92,8 +92,8 @@ void Evaluate(bool full) {
     SolveImpedanceSystem(State.CurrentReal, State.CurrentImag);
 
     const double i2Re = State.CurrentReal[2], i2Im = State.CurrentImag[2];
-    State.ZinReal = StoredReal(ComplexDivReal(1, 0, i2Re, i2Im));
-    State.ZinImag = StoredReal(ComplexDivImag(1, 0, i2Re, i2Im));
+    State.Results.ZinReal = StoredReal(ComplexDivReal(1, 0, i2Re, i2Im));
+    State.Results.ZinImag = StoredReal(ComplexDivImag(1, 0, i2Re, i2Im));
     FarFieldResults();
 }
 
@@ -141,8 +141,8 @@ void FarFieldResults() {
     }
     State.GainRatio = StoredReal(gainRatio);
     State.FrontToBackRatio = StoredReal(frontToBackRatio);
-    State.Gain = StoredReal(10 * Log10(gainRatio));
-    State.FrontToBack = StoredReal(10 * Log10(frontToBackRatio));
+    State.Results.Gain = StoredReal(10 * Log10(gainRatio));
+    State.Results.FrontToBack = StoredReal(10 * Log10(frontToBackRatio));
 }
 
 void SolveImpedanceSystem(float* bRe, float* bIm) {

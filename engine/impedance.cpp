@@ -103,17 +103,17 @@ void MutualImpedance(double h1, double h2, double d, double& r, double& x) {
 }
 
 void UpdateSelfImpedance(int i) {
-    if (i < 1 || i > MaxElements || State.ElementCount < 1 || State.ElementCount > MaxElements ||
-        i > State.ElementCount) {
+    if (i < 1 || i > MaxElements || State.Design.ElementCount < 1 || State.Design.ElementCount > MaxElements ||
+        i > State.Design.ElementCount) {
         return;  // no such entry in the packed matrix
     }
     const double k = State.WaveNumber;
-    const double h = static_cast<double>(State.ElementLength[i]) / 2;
-    const double a = static_cast<double>(State.ElementDiameter[i]) / 2;
+    const double h = static_cast<double>(State.Design.ElementLength[i]) / 2;
+    const double a = static_cast<double>(State.Design.ElementDiameter[i]) / 2;
     double sinKh, cosKh, r, x;
     sincos(k * h, &sinKh, &cosKh);
     SelfImpedance(sinKh, cosKh, h, a, r, x);
-    int index = TriIndex(i, i, State.ElementCount);
+    int index = TriIndex(i, i, State.Design.ElementCount);
     State.ZReal[index] = StoredReal(r);
     State.ZImag[index] = StoredReal(x);
 }

@@ -23,21 +23,21 @@ std::string Pair(int i, int j) {
 }  // namespace
 
 std::string ModelProblem() {
-    const int n = State.ElementCount;
+    const int n = State.Design.ElementCount;
     if (n < 2) return " DESIGN NEEDS AT LEAST A REFLECTOR AND A DRIVEN ELEMENT ";
     if (n > MaxElements) return " DESIGN HAS MORE THAN 24 ELEMENTS ";
-    const double frequency = State.Frequency;
+    const double frequency = State.Design.Frequency;
     if (!(frequency > 0) || !std::isfinite(frequency)) return " DESIGN HAS NO FREQUENCY ";
     // The wave number exactly as the evaluation forms and stores it.
     const double k = static_cast<float>(frequency * TwoPi / static_cast<double>(299.7925f));
     const double pi = TwoPi / 2;
 
     for (int i = 1; i <= n; ++i) {
-        const double length = State.ElementLength[i];
-        const double diameter = State.ElementDiameter[i];
+        const double length = State.Design.ElementLength[i];
+        const double diameter = State.Design.ElementDiameter[i];
         if (!(length > 0) || !std::isfinite(length)) return Element(i) + " HAS NO LENGTH ";
         if (!(diameter > 0) || !std::isfinite(diameter)) return Element(i) + " HAS NO DIAMETER ";
-        if (!std::isfinite(State.ElementSpacing[i])) return Element(i) + " HAS NO POSITION ";
+        if (!std::isfinite(State.Design.ElementSpacing[i])) return Element(i) + " HAS NO POSITION ";
         if (diameter >= length) return Element(i) + " IS THICKER THAN IT IS LONG ";
         const double kh = k * (length / 2);
         if (kh > LongestInWavelengths * pi) {
@@ -49,7 +49,7 @@ std::string ModelProblem() {
         }
     }
     for (int i = 1; i < n; ++i) {
-        const float here = State.ElementSpacing[i], next = State.ElementSpacing[i + 1];
+        const float here = State.Design.ElementSpacing[i], next = State.Design.ElementSpacing[i + 1];
         if (next == here) return Pair(i, i + 1) + " ARE AT THE SAME POSITION ";
         if (next < here) return Pair(i, i + 1) + " ARE OUT OF ORDER ";
     }

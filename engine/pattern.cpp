@@ -5,7 +5,7 @@
 #include "engine/complex_math.h"
 
 void PrepareFieldTerms(FieldTerms& terms) {
-    int n = State.ElementCount;
+    int n = State.Design.ElementCount;
     if (n < 0) n = 0;
     if (n > MaxElements) n = MaxElements;
     terms.Count = n;
@@ -13,10 +13,10 @@ void PrepareFieldTerms(FieldTerms& terms) {
     for (int i = 1; i <= n; ++i) {
         terms.CurrentRe[i] = State.CurrentReal[i];
         terms.CurrentIm[i] = State.CurrentImag[i];
-        terms.KH[i] = k * (static_cast<double>(State.ElementLength[i]) / 2);
+        terms.KH[i] = k * (static_cast<double>(State.Design.ElementLength[i]) / 2);
         terms.CosKH[i] = std::cos(terms.KH[i]);
         terms.OneMinusCosKH[i] = 1 - terms.CosKH[i];
-        terms.KS[i] = k * static_cast<double>(State.ElementSpacing[i]);
+        terms.KS[i] = k * static_cast<double>(State.Design.ElementSpacing[i]);
     }
 }
 

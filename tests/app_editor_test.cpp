@@ -23,12 +23,12 @@ const std::string ToReflector = "{DOWN}{DOWN}{ENTER}";
 // A design of n elements, 144 MHz: positions 0.3 m apart, lengths falling by a
 // centimetre per element, diameters 6 mm.
 void MakeDesign(int n) {
-    State.Frequency = 144;
-    State.ElementCount = static_cast<int16_t>(n);
+    State.Design.Frequency = 144;
+    State.Design.ElementCount = static_cast<int16_t>(n);
     for (int i = 1; i <= n; ++i) {
-        State.ElementLength[i] = 1.04f - 0.01f * i;
-        State.ElementSpacing[i] = 0.3f * (i - 1);
-        State.ElementDiameter[i] = 0.006f;
+        State.Design.ElementLength[i] = 1.04f - 0.01f * i;
+        State.Design.ElementSpacing[i] = 0.3f * (i - 1);
+        State.Design.ElementDiameter[i] = 0.006f;
     }
 }
 
@@ -190,11 +190,11 @@ TEST_P(EditorMoveTest, ReachesField) {
     EXPECT_EQ(RunEditor(c.Keys), -1) << "the editor should still wait in a field";
     EXPECT_EQ(CursorRow(), c.Expected.Row);
     EXPECT_EQ(CursorColumn(), c.Expected.Column);
-    EXPECT_EQ(State.ElementCount, before.ElementCount);
+    EXPECT_EQ(State.Design.ElementCount, before.Design.ElementCount);
     for (int i = 1; i <= MaxElements; ++i) {
-        EXPECT_EQ(State.ElementLength[i], before.ElementLength[i]) << "element " << i;
-        EXPECT_EQ(State.ElementSpacing[i], before.ElementSpacing[i]) << "element " << i;
-        EXPECT_EQ(State.ElementDiameter[i], before.ElementDiameter[i]) << "element " << i;
+        EXPECT_EQ(State.Design.ElementLength[i], before.Design.ElementLength[i]) << "element " << i;
+        EXPECT_EQ(State.Design.ElementSpacing[i], before.Design.ElementSpacing[i]) << "element " << i;
+        EXPECT_EQ(State.Design.ElementDiameter[i], before.Design.ElementDiameter[i]) << "element " << i;
     }
 }
 
@@ -282,19 +282,19 @@ TEST_P(EditorEditTest, LeavesDesign) {
     }
     HeadlessClearSounds();
     EXPECT_EQ(RunEditor(c.Keys), -1);
-    EXPECT_EQ(State.ElementCount, c.ExpectedCount);
+    EXPECT_EQ(State.Design.ElementCount, c.ExpectedCount);
     EXPECT_EQ(CursorRow(), c.ExpectedCursor.Row);
     EXPECT_EQ(CursorColumn(), c.ExpectedCursor.Column);
     EXPECT_EQ(HeadlessBeepCount(), c.ExpectedBeeps);
     const int e = c.CheckElement;
-    EXPECT_FLOAT_EQ(State.ElementLength[e], c.Length);
-    EXPECT_FLOAT_EQ(State.ElementSpacing[e], c.Spacing);
-    EXPECT_FLOAT_EQ(State.ElementDiameter[e], c.Diameter);
+    EXPECT_FLOAT_EQ(State.Design.ElementLength[e], c.Length);
+    EXPECT_FLOAT_EQ(State.Design.ElementSpacing[e], c.Spacing);
+    EXPECT_FLOAT_EQ(State.Design.ElementDiameter[e], c.Diameter);
     // Slots above the count stay empty.
-    for (int i = State.ElementCount + 1; i <= MaxElements; ++i) {
-        EXPECT_EQ(State.ElementLength[i], 0) << "element " << i;
-        EXPECT_EQ(State.ElementSpacing[i], 0) << "element " << i;
-        EXPECT_EQ(State.ElementDiameter[i], 0) << "element " << i;
+    for (int i = State.Design.ElementCount + 1; i <= MaxElements; ++i) {
+        EXPECT_EQ(State.Design.ElementLength[i], 0) << "element " << i;
+        EXPECT_EQ(State.Design.ElementSpacing[i], 0) << "element " << i;
+        EXPECT_EQ(State.Design.ElementDiameter[i], 0) << "element " << i;
     }
 }
 
@@ -303,16 +303,16 @@ INSTANTIATE_TEST_SUITE_P(Edits, EditorEditTest, ::testing::ValuesIn(EditCases),
 
 TEST_F(EditorTest, EndAtOnceClearsResultsAndMatch) {
     MakeThree();
-    State.Gain = 7.5f;
-    State.FrontToBack = 12;
-    State.ZinReal = 34;
-    State.ZinImag = -16;
+    State.Results.Gain = 7.5f;
+    State.Results.FrontToBack = 12;
+    State.Results.ZinReal = 34;
+    State.Results.ZinImag = -16;
     State.MatchType = "GAMMA";
     EXPECT_EQ(RunEditor("{END}"), 0);
-    EXPECT_EQ(State.Gain, 0);
-    EXPECT_EQ(State.FrontToBack, 0);
-    EXPECT_EQ(State.ZinReal, 0);
-    EXPECT_EQ(State.ZinImag, 0);
+    EXPECT_EQ(State.Results.Gain, 0);
+    EXPECT_EQ(State.Results.FrontToBack, 0);
+    EXPECT_EQ(State.Results.ZinReal, 0);
+    EXPECT_EQ(State.Results.ZinImag, 0);
     EXPECT_EQ(State.MatchType, "");
     EXPECT_EQ(HeadlessRow(5).find("GAIN"), std::string::npos);
     EXPECT_EQ(HeadlessRow(6).find("Z IN"), std::string::npos);
@@ -322,9 +322,9 @@ TEST_F(EditorTest, EndAtOnceClearsResultsAndMatch) {
 TEST_F(EditorTest, TextFieldsTakeTypedText) {
     EXPECT_EQ(RunEditor("Six over 2, \"quoted\"{ENTER}G4ABC{ENTER}Notes{ENTER}{END}"), -1);
     // Enter on FREQUENCY of a new design: 0 is outside 1..1400.
-    EXPECT_EQ(State.Title, "Six over 2, \"quoted\"");
-    EXPECT_EQ(State.Source, "G4ABC");
-    EXPECT_EQ(State.Comments, "Notes");
+    EXPECT_EQ(State.Design.Title, "Six over 2, \"quoted\"");
+    EXPECT_EQ(State.Design.Source, "G4ABC");
+    EXPECT_EQ(State.Design.Comments, "Notes");
     EXPECT_EQ(CursorRow(), FrequencyCell.Row);
     EXPECT_EQ(CursorColumn(), FrequencyCell.Column);
 }
@@ -332,15 +332,15 @@ TEST_F(EditorTest, TextFieldsTakeTypedText) {
 TEST_F(EditorTest, LongTextFromFileKeptWhenPassedOver) {
     const std::string title(45, 'T');
     const std::string comments = std::string(70, 'C');
-    State.Title = title;
-    State.Comments = comments;
+    State.Design.Title = title;
+    State.Design.Comments = comments;
     EXPECT_EQ(RunEditor("{ENTER}{ENTER}{ENTER}"), -1);
-    EXPECT_EQ(State.Title, title);
-    EXPECT_EQ(State.Comments, comments);
+    EXPECT_EQ(State.Design.Title, title);
+    EXPECT_EQ(State.Design.Comments, comments);
     EXPECT_EQ(CursorRow(), FrequencyCell.Row);
     // Typing replaces it.
     EXPECT_EQ(RunEditor("Short{ENTER}"), -1);
-    EXPECT_EQ(State.Title, "Short");
+    EXPECT_EQ(State.Design.Title, "Short");
 }
 
 TEST_F(EditorTest, HintOnStatusLine) {
@@ -355,14 +355,14 @@ TEST_F(EditorTest, OutOfRangeFrequencyKeepsOldValue) {
     HeadlessClearSounds();
     EXPECT_EQ(RunEditor("{DOWN}{DOWN}2000{ENTER}"), -1);
     EXPECT_EQ(HeadlessBeepCount(), 2);
-    EXPECT_FLOAT_EQ(State.Frequency, 144);
+    EXPECT_FLOAT_EQ(State.Design.Frequency, 144);
     EXPECT_NE(HeadlessRow(5).find("144.000"), std::string::npos);
 }
 
 TEST_F(EditorTest, EmptyDesignLeftFromTitleIsInvalid) {
     EXPECT_EQ(RunEditor("{LEFT}"), 0);
     EXPECT_EQ(Status().substr(4, 6), "ERROR ");
-    EXPECT_EQ(State.ElementCount, 0);
+    EXPECT_EQ(State.Design.ElementCount, 0);
 }
 
 TEST_F(EditorTest, EmptyDesignUpFromSourceIsInvalid) {
@@ -378,8 +378,8 @@ TEST_F(EditorTest, EmptyDesignUpFromTitleGoesToFrequency) {
 
 TEST_F(EditorTest, InsOnFrequencyStartsReflector) {
     EXPECT_EQ(RunEditor("{DOWN}{DOWN}144{INS}"), -1);
-    EXPECT_FLOAT_EQ(State.Frequency, 144);
-    EXPECT_EQ(State.ElementCount, 1);
+    EXPECT_FLOAT_EQ(State.Design.Frequency, 144);
+    EXPECT_EQ(State.Design.ElementCount, 1);
     EXPECT_EQ(HeadlessRow(9).substr(0, 3), "REF");
     EXPECT_EQ(ScreenAttr(9, 1), State.MainBack * 16 + State.MainFore);
     EXPECT_EQ(CursorRow(), 9);
@@ -390,7 +390,7 @@ TEST_F(EditorTest, LoneReflectorOnlyAtZero) {
     HeadlessClearSounds();
     EXPECT_EQ(RunEditor("{DOWN}{DOWN}144{INS}.1{ENTER}"), -1);
     EXPECT_EQ(HeadlessBeepCount(), 2);
-    EXPECT_EQ(State.ElementSpacing[1], 0);
+    EXPECT_EQ(State.Design.ElementSpacing[1], 0);
     EXPECT_EQ(CursorRow(), 9);
     EXPECT_EQ(CursorColumn(), 8);
 }
@@ -400,9 +400,9 @@ TEST_F(EditorTest, InsertNeedsCompleteElement) {
     HeadlessClearSounds();
     EXPECT_EQ(RunEditor("{DOWN}{DOWN}144{INS}0{INS}"), -1);
     EXPECT_EQ(HeadlessBeepCount(), 2);
-    EXPECT_EQ(State.ElementCount, 1);
+    EXPECT_EQ(State.Design.ElementCount, 1);
     EXPECT_EQ(RunEditor("{DOWN}{DOWN}{ENTER}{RIGHT}1.04{ENTER}.006{INS}"), -1);
-    EXPECT_EQ(State.ElementCount, 2);
+    EXPECT_EQ(State.Design.ElementCount, 2);
     EXPECT_EQ(HeadlessRow(10).substr(0, 3), "DRV");
     EXPECT_EQ(CursorRow(), 10);
     EXPECT_EQ(CursorColumn(), 8);
@@ -411,22 +411,22 @@ TEST_F(EditorTest, InsertNeedsCompleteElement) {
 TEST_F(EditorTest, InsertRefusedOnDirectorAtZero) {
     // All three elements at position 0: element 3 is not complete.
     MakeThree();
-    State.ElementSpacing[2] = 0;
-    State.ElementSpacing[3] = 0;
+    State.Design.ElementSpacing[2] = 0;
+    State.Design.ElementSpacing[3] = 0;
     HeadlessClearSounds();
     EXPECT_EQ(RunEditor("{UP}{RIGHT}{INS}"), -1);
-    EXPECT_EQ(State.ElementCount, 3);
+    EXPECT_EQ(State.Design.ElementCount, 3);
     EXPECT_EQ(HeadlessBeepCount(), 2);
 }
 
 TEST_F(EditorTest, InsertLabelsDirectorRows) {
     MakeThree();
     EXPECT_EQ(RunEditor("{DOWN}{DOWN}{ENTER}{DOWN}{INS}"), -1);
-    EXPECT_EQ(State.ElementCount, 4);
+    EXPECT_EQ(State.Design.ElementCount, 4);
     // The new element 3 is labelled D1 although its length is 0.
     EXPECT_EQ(HeadlessRow(11).substr(0, 2), "D1");
-    EXPECT_FLOAT_EQ(State.ElementLength[4], 0.92f);
-    EXPECT_FLOAT_EQ(State.ElementSpacing[4], 0.7f);
+    EXPECT_FLOAT_EQ(State.Design.ElementLength[4], 0.92f);
+    EXPECT_FLOAT_EQ(State.Design.ElementSpacing[4], 0.7f);
 }
 
 TEST_F(EditorTest, InsertedElementBetweenNeighbours) {
@@ -436,9 +436,9 @@ TEST_F(EditorTest, InsertedElementBetweenNeighbours) {
     EXPECT_EQ(RunEditor("{DOWN}{DOWN}{ENTER}{DOWN}{INS}.8{ENTER}.55{ENTER}.95{ENTER}.006{ENTER}"),
               -1);
     EXPECT_EQ(HeadlessBeepCount(), 2);
-    EXPECT_EQ(State.ElementCount, 4);
-    EXPECT_FLOAT_EQ(State.ElementSpacing[3], 0.55f);
-    EXPECT_FLOAT_EQ(State.ElementLength[3], 0.95f);
+    EXPECT_EQ(State.Design.ElementCount, 4);
+    EXPECT_FLOAT_EQ(State.Design.ElementSpacing[3], 0.55f);
+    EXPECT_FLOAT_EQ(State.Design.ElementLength[3], 0.95f);
     EXPECT_EQ(CursorRow(), ElementCell(4, 0).Row);
 }
 
@@ -453,13 +453,13 @@ TEST_F(EditorTest, BoomCorrectionTakenOffEnteredLength) {
     State.BoomDiameter = 0.05f;
     State.BoomFactor = 0.5f;
     EXPECT_EQ(RunEditor("{UP}{RIGHT}1.5{ENTER}"), -1);
-    EXPECT_NEAR(State.ElementLength[3], 1.475, 1e-6);
+    EXPECT_NEAR(State.Design.ElementLength[3], 1.475, 1e-6);
     EXPECT_EQ(HeadlessRow(11).substr(19, 6), " 1.500");
     // Passing over a length field keeps the stored length exactly.
-    const float stored = State.ElementLength[3];
+    const float stored = State.Design.ElementLength[3];
     EXPECT_EQ(RunEditor("{UP}{RIGHT}{ENTER}{LEFT}{UP}{ENTER}"), -1);
-    EXPECT_EQ(State.ElementLength[3], stored);
-    EXPECT_EQ(State.ElementLength[2], 0.98f);
+    EXPECT_EQ(State.Design.ElementLength[3], stored);
+    EXPECT_EQ(State.Design.ElementLength[2], 0.98f);
 }
 
 TEST_F(EditorTest, LengthFieldShowsCorrectedLength) {
@@ -484,7 +484,7 @@ TEST_F(EditorTest, NewFrequencySwitchesBoomCorrectionOff) {
     State.BoomDiameter = 0.05f;
     State.BoomFactor = 0.5f;
     EXPECT_EQ(RunEditor("{DOWN}{DOWN}145{ENTER}{RIGHT}"), -1);
-    EXPECT_FLOAT_EQ(State.Frequency, 145);
+    EXPECT_FLOAT_EQ(State.Design.Frequency, 145);
     EXPECT_EQ(State.BoomDiameter, 0);
     EXPECT_EQ(HeadlessRow(21).find("BOOM"), std::string::npos);
     EXPECT_EQ(HeadlessRow(9).substr(19, 6), " 1.040");
@@ -495,7 +495,7 @@ TEST_F(EditorTest, LengthAfterFrequencyChangeStoredAsTyped) {
     State.BoomDiameter = 0.05f;
     State.BoomFactor = 0.5f;
     EXPECT_EQ(RunEditor("{DOWN}{DOWN}145{ENTER}{RIGHT}1.5{ENTER}"), -1);
-    EXPECT_EQ(State.ElementLength[1], 1.5f);
+    EXPECT_EQ(State.Design.ElementLength[1], 1.5f);
     EXPECT_FLOAT_EQ(State.BoomFactor, 0.5f);
 }
 
@@ -503,13 +503,13 @@ TEST_F(EditorTest, TypesReferenceDesign) {
     EXPECT_EQ(RunEditor("{DOWN}{DOWN}144{INS}0{ENTER}1.04{ENTER}.006{INS}"
                         ".4{ENTER}.98{ENTER}.006{INS}.7{ENTER}.92{ENTER}.006{END}"),
               0);
-    EXPECT_EQ(State.ElementCount, 3);
+    EXPECT_EQ(State.Design.ElementCount, 3);
     const float lengths[] = {1.04f, 0.98f, 0.92f};
     const float spacings[] = {0, 0.4f, 0.7f};
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_FLOAT_EQ(State.ElementLength[i], lengths[i - 1]);
-        EXPECT_FLOAT_EQ(State.ElementSpacing[i], spacings[i - 1]);
-        EXPECT_FLOAT_EQ(State.ElementDiameter[i], 0.006f);
+        EXPECT_FLOAT_EQ(State.Design.ElementLength[i], lengths[i - 1]);
+        EXPECT_FLOAT_EQ(State.Design.ElementSpacing[i], spacings[i - 1]);
+        EXPECT_FLOAT_EQ(State.Design.ElementDiameter[i], 0.006f);
     }
 }
 
@@ -537,38 +537,38 @@ TEST_F(EditorTest, NeighboursOutOfOrderDoNotHoldTheField) {
     // Element 3 lies between 0.5 and 0.4: no value fits. A typed value is
     // refused, the old one kept, and the keys still move on and end.
     MakeDesign(4);
-    State.ElementSpacing[2] = 0.5f;
-    State.ElementSpacing[3] = 0.3f;
-    State.ElementSpacing[4] = 0.4f;
+    State.Design.ElementSpacing[2] = 0.5f;
+    State.Design.ElementSpacing[3] = 0.3f;
+    State.Design.ElementSpacing[4] = 0.4f;
     HeadlessClearSounds();
     EXPECT_EQ(RunEditor("{UP}{UP}.45{ENTER}"), -1);
     EXPECT_EQ(HeadlessBeepCount(), 2);
-    EXPECT_EQ(State.ElementSpacing[3], 0.3f);
+    EXPECT_EQ(State.Design.ElementSpacing[3], 0.3f);
     EXPECT_EQ(CursorRow(), ElementCell(3, 0).Row);
     EXPECT_EQ(RunEditor("{UP}{UP}{RIGHT}{LEFT}{UP}"), -1);
     EXPECT_EQ(CursorRow(), ElementCell(2, 0).Row);
     EXPECT_EQ(CursorColumn(), ElementCell(2, 0).Column);
     // Element 2 (0.5 between 0 and 0.3) has a range: it is mended there.
     EXPECT_EQ(RunEditor("{UP}{UP}{UP}.2{ENTER}{LEFT}{DOWN}{END}"), 0);
-    EXPECT_FLOAT_EQ(State.ElementSpacing[2], 0.2f);
-    EXPECT_EQ(State.ElementSpacing[3], 0.3f);
+    EXPECT_FLOAT_EQ(State.Design.ElementSpacing[2], 0.2f);
+    EXPECT_EQ(State.Design.ElementSpacing[3], 0.3f);
 }
 
 TEST_F(EditorTest, InsertElementDirect) {
     MakeThree();
     int16_t line = 0, column = 0, current = 2;
     HeadlessRun([&] { InsertElement(line, column, current); });
-    EXPECT_EQ(State.ElementCount, 4);
+    EXPECT_EQ(State.Design.ElementCount, 4);
     EXPECT_EQ(current, 3);
     EXPECT_EQ(line, 5);
     EXPECT_EQ(column, 0);
-    EXPECT_FLOAT_EQ(State.ElementLength[4], 0.92f);
-    EXPECT_EQ(State.ElementLength[3], 0);
+    EXPECT_FLOAT_EQ(State.Design.ElementLength[4], 0.92f);
+    EXPECT_EQ(State.Design.ElementLength[3], 0);
     HeadlessRun([&] { DeleteElement(line, column, current); });
-    EXPECT_EQ(State.ElementCount, 3);
+    EXPECT_EQ(State.Design.ElementCount, 3);
     EXPECT_EQ(current, 3);
-    EXPECT_FLOAT_EQ(State.ElementLength[3], 0.92f);
-    EXPECT_EQ(State.ElementLength[4], 0);
+    EXPECT_FLOAT_EQ(State.Design.ElementLength[3], 0.92f);
+    EXPECT_EQ(State.Design.ElementLength[4], 0);
 }
 
 }  // namespace

@@ -67,15 +67,15 @@ class ErrorHandlerTest : public ::testing::Test {
     }
 
     static void MakeDesign() {
-        State.Frequency = 144.1f;
-        State.ElementCount = 3;
+        State.Design.Frequency = 144.1f;
+        State.Design.ElementCount = 3;
         const float lengths[] = {0, 1.04f, 0.99f, 0.95f};
         for (int i = 1; i <= 3; ++i) {
-            State.ElementLength[i] = lengths[i];
-            State.ElementSpacing[i] = 0.3f * (i - 1);
-            State.ElementDiameter[i] = 0.006f;
+            State.Design.ElementLength[i] = lengths[i];
+            State.Design.ElementSpacing[i] = 0.3f * (i - 1);
+            State.Design.ElementDiameter[i] = 0.006f;
         }
-        State.Title = "RESCUE ME";
+        State.Design.Title = "RESCUE ME";
     }
 
     static std::string StatusRow(const std::string& message) {
@@ -233,7 +233,7 @@ TEST_F(ErrorHandlerTest, QuitEndsTheProgramAfterSavingTheDesign) {
     const int status = HeadlessRun([] { DeliverError(ErrDiskNotReady); });
     EXPECT_NE(status, 0);
     EXPECT_NE(status, -1);
-    EXPECT_EQ(ReadWhole(folder_ + "/KORVANE.SAV"), WriteDesignFile(DesignFromState()));
+    EXPECT_EQ(ReadWhole(folder_ + "/KORVANE.SAV"), WriteDesignFile({State.Design, State.Results}));
 }
 
 // ---- Unexpected errors ----
@@ -278,12 +278,12 @@ TEST_F(ErrorHandlerTest, UnexpectedErrorEndsTheProgramAfterAKeyWithTheDesignSave
         ResetState();
         SetDefaultOptions();
         MakeDesign();
-        State.Title = "ERROR " + std::to_string(c.Number);
+        State.Design.Title = "ERROR " + std::to_string(c.Number);
         const Outcome outcome = Handle(c.Number, c.Key);
         EXPECT_NE(outcome.Status, 0);
         EXPECT_NE(outcome.Status, -1);
         EXPECT_EQ(HeadlessKeysLeft(), 0);
-        EXPECT_EQ(ReadWhole(folder_ + "/KORVANE.SAV"), WriteDesignFile(DesignFromState()));
+        EXPECT_EQ(ReadWhole(folder_ + "/KORVANE.SAV"), WriteDesignFile({State.Design, State.Results}));
     }
 }
 
@@ -300,7 +300,7 @@ TEST_F(ErrorHandlerTest, UnexpectedErrorDuringAPlotReturnsToTextFirst) {
 TEST_F(ErrorHandlerTest, RescueFileNeedsADesign) {
     EXPECT_EQ(WriteRescueFile(), "");
     EXPECT_FALSE(Exists(folder_ + "/KORVANE.SAV"));
-    State.Frequency = 144;  // a frequency alone is no design
+    State.Design.Frequency = 144;  // a frequency alone is no design
     EXPECT_EQ(WriteRescueFile(), "");
 }
 
@@ -321,7 +321,7 @@ TEST_F(ErrorHandlerTest, RescueFileGoesToTheHomeDirectory) {
         State.HomeDir = c.HomeDir;
         const std::string path = WriteRescueFile();
         EXPECT_EQ(path, c.Folder + "/KORVANE.SAV");
-        EXPECT_EQ(ReadWhole(c.Folder + "/KORVANE.SAV"), WriteDesignFile(DesignFromState()));
+        EXPECT_EQ(ReadWhole(c.Folder + "/KORVANE.SAV"), WriteDesignFile({State.Design, State.Results}));
         unlink(path.c_str());
     }
 }
@@ -333,7 +333,7 @@ TEST_F(ErrorHandlerTest, RescueFileFallsBackToTheTemporaryFolder) {
     setenv("TMPDIR", tmp.c_str(), 1);
     State.HomeDir = folder_ + "/missing/folder/";
     EXPECT_EQ(WriteRescueFile(), tmp + "/KORVANE.SAV");
-    EXPECT_EQ(ReadWhole(tmp + "/KORVANE.SAV"), WriteDesignFile(DesignFromState()));
+    EXPECT_EQ(ReadWhole(tmp + "/KORVANE.SAV"), WriteDesignFile({State.Design, State.Results}));
     // A home that is a file, not a folder.
     unlink((tmp + "/KORVANE.SAV").c_str());
     std::ofstream(folder_ + "/plain") << "x";
@@ -345,15 +345,15 @@ TEST_F(ErrorHandlerTest, RescueFileReplacesAnOldOneWholeAndLeavesNoTemporaryFile
     MakeDesign();
     std::ofstream(folder_ + "/KORVANE.SAV") << "an older rescue\r\n";
     EXPECT_EQ(WriteRescueFile(), folder_ + "/KORVANE.SAV");
-    EXPECT_EQ(ReadWhole(folder_ + "/KORVANE.SAV"), WriteDesignFile(DesignFromState()));
+    EXPECT_EQ(ReadWhole(folder_ + "/KORVANE.SAV"), WriteDesignFile({State.Design, State.Results}));
     EXPECT_EQ(FolderNames(folder_), std::vector<std::string>{"KORVANE.SAV"});
     // The rescue file is a design file that opens again.
-    DesignRecord back;
+    DesignFileRecord back;
     std::string reason;
     ASSERT_TRUE(ReadDesignFile(ReadWhole(folder_ + "/KORVANE.SAV"), back, reason)) << reason;
-    EXPECT_EQ(back.Title, "RESCUE ME");
-    EXPECT_EQ(back.ElementCount, 3);
-    EXPECT_FLOAT_EQ(back.ElementLength[2], 0.99f);
+    EXPECT_EQ(back.Design.Title, "RESCUE ME");
+    EXPECT_EQ(back.Design.ElementCount, 3);
+    EXPECT_FLOAT_EQ(back.Design.ElementLength[2], 0.99f);
 }
 
 }  // namespace

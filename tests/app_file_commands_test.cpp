@@ -84,53 +84,53 @@ std::string KeysToPick(const std::string& name, const std::string& subfolder = "
 }
 
 // The reference design with its texts and results.
-DesignRecord ReferenceRecord() {
-    DesignRecord r;
-    r.Title = "2M BEAM, \"TEST\"";
-    r.LastSaved = "01-02-2026";
-    r.Source = "G4ABC";
-    r.Comments = "";
-    r.Gain = 7.54f;
-    r.FrontToBack = 11.2f;
-    r.ZinReal = 34.4f;
-    r.ZinImag = -16.31f;
-    r.ElementCount = 3;
+DesignFileRecord ReferenceRecord() {
+    DesignFileRecord r;
+    r.Design.Title = "2M BEAM, \"TEST\"";
+    r.Design.LastSaved = "01-02-2026";
+    r.Design.Source = "G4ABC";
+    r.Design.Comments = "";
+    r.Results.Gain = 7.54f;
+    r.Results.FrontToBack = 11.2f;
+    r.Results.ZinReal = 34.4f;
+    r.Results.ZinImag = -16.31f;
+    r.Design.ElementCount = 3;
     const float lengths[] = {1.04f, 0.98f, 0.92f};
     const float spacings[] = {0, 0.4f, 0.7f};
     for (int i = 1; i <= 3; ++i) {
-        r.ElementLength[i] = lengths[i - 1];
-        r.ElementSpacing[i] = spacings[i - 1];
-        r.ElementDiameter[i] = 0.006f;
+        r.Design.ElementLength[i] = lengths[i - 1];
+        r.Design.ElementSpacing[i] = spacings[i - 1];
+        r.Design.ElementDiameter[i] = 0.006f;
     }
-    r.Frequency = 144;
+    r.Design.Frequency = 144;
     return r;
 }
 
 // Another design in memory: 5 elements at 50 MHz.
 void MakeOtherDesign() {
-    State.Frequency = 50;
-    State.ElementCount = 5;
+    State.Design.Frequency = 50;
+    State.Design.ElementCount = 5;
     for (int i = 1; i <= 5; ++i) {
-        State.ElementLength[i] = 3 - 0.05f * i;
-        State.ElementSpacing[i] = 0.8f * (i - 1);
-        State.ElementDiameter[i] = 0.01f + 0.001f * i;
+        State.Design.ElementLength[i] = 3 - 0.05f * i;
+        State.Design.ElementSpacing[i] = 0.8f * (i - 1);
+        State.Design.ElementDiameter[i] = 0.01f + 0.001f * i;
     }
-    State.Title = "SIX METRE";
+    State.Design.Title = "SIX METRE";
     State.FileName = "C:\\OLD.KVN";
-    State.Gain = 9.1f;
+    State.Results.Gain = 9.1f;
 }
 
 void ExpectSameDesign(const DesignState& before) {
-    EXPECT_EQ(State.Frequency, before.Frequency);
-    EXPECT_EQ(State.ElementCount, before.ElementCount);
+    EXPECT_EQ(State.Design.Frequency, before.Design.Frequency);
+    EXPECT_EQ(State.Design.ElementCount, before.Design.ElementCount);
     for (int i = 1; i <= MaxElements; ++i) {
-        EXPECT_EQ(State.ElementLength[i], before.ElementLength[i]) << i;
-        EXPECT_EQ(State.ElementSpacing[i], before.ElementSpacing[i]) << i;
-        EXPECT_EQ(State.ElementDiameter[i], before.ElementDiameter[i]) << i;
+        EXPECT_EQ(State.Design.ElementLength[i], before.Design.ElementLength[i]) << i;
+        EXPECT_EQ(State.Design.ElementSpacing[i], before.Design.ElementSpacing[i]) << i;
+        EXPECT_EQ(State.Design.ElementDiameter[i], before.Design.ElementDiameter[i]) << i;
     }
-    EXPECT_EQ(State.Title, before.Title);
+    EXPECT_EQ(State.Design.Title, before.Design.Title);
     EXPECT_EQ(State.FileName, before.FileName);
-    EXPECT_EQ(State.Gain, before.Gain);
+    EXPECT_EQ(State.Results.Gain, before.Results.Gain);
 }
 
 class FileCommandsTest : public ::testing::Test {
@@ -186,21 +186,21 @@ TEST_F(FileCommandsTest, OpenReadsPickedFile) {
     const std::string dosFolder = DosPath();
     EXPECT_EQ(Run(KeysToPick("GOOD.KVN"), [] { OpenDesign(); }), 0);
     EXPECT_EQ(State.FileName, dosFolder + "\\GOOD.KVN");
-    EXPECT_EQ(State.Title, "2M BEAM, \"TEST\"");
-    EXPECT_EQ(State.LastSaved, "01-02-2026");
-    EXPECT_EQ(State.Source, "G4ABC");
-    EXPECT_EQ(State.Comments, "");
-    EXPECT_FLOAT_EQ(State.Gain, 7.54f);
-    EXPECT_FLOAT_EQ(State.FrontToBack, 11.2f);
-    EXPECT_FLOAT_EQ(State.ZinReal, 34.4f);
-    EXPECT_FLOAT_EQ(State.ZinImag, -16.31f);
-    EXPECT_FLOAT_EQ(State.Frequency, 144);
-    ASSERT_EQ(State.ElementCount, 3);
-    EXPECT_FLOAT_EQ(State.ElementLength[2], 0.98f);
-    EXPECT_FLOAT_EQ(State.ElementSpacing[3], 0.7f);
+    EXPECT_EQ(State.Design.Title, "2M BEAM, \"TEST\"");
+    EXPECT_EQ(State.Design.LastSaved, "01-02-2026");
+    EXPECT_EQ(State.Design.Source, "G4ABC");
+    EXPECT_EQ(State.Design.Comments, "");
+    EXPECT_FLOAT_EQ(State.Results.Gain, 7.54f);
+    EXPECT_FLOAT_EQ(State.Results.FrontToBack, 11.2f);
+    EXPECT_FLOAT_EQ(State.Results.ZinReal, 34.4f);
+    EXPECT_FLOAT_EQ(State.Results.ZinImag, -16.31f);
+    EXPECT_FLOAT_EQ(State.Design.Frequency, 144);
+    ASSERT_EQ(State.Design.ElementCount, 3);
+    EXPECT_FLOAT_EQ(State.Design.ElementLength[2], 0.98f);
+    EXPECT_FLOAT_EQ(State.Design.ElementSpacing[3], 0.7f);
     // The slots of the old design above the new count are empty.
-    EXPECT_EQ(State.ElementLength[4], 0);
-    EXPECT_EQ(State.ElementDiameter[5], 0);
+    EXPECT_EQ(State.Design.ElementLength[4], 0);
+    EXPECT_EQ(State.Design.ElementDiameter[5], 0);
     EXPECT_EQ(State.MatchType, "");
     EXPECT_FLOAT_EQ(State.ScaleDiameter, 0.006f);
     EXPECT_EQ(HeadlessRow(3).substr(1, 6 + State.FileName.size()), "FILE: " + State.FileName);
@@ -212,7 +212,7 @@ TEST_F(FileCommandsTest, OpenAcceptsAnyFirstLineStartingWithId) {
     bytes.replace(0, bytes.find('\r'), "QZ5ORBanything");
     WriteLinuxFile(folder + "/SHORT.KVN", bytes);
     EXPECT_EQ(Run(KeysToPick("SHORT.KVN"), [] { OpenDesign(); }), 0);
-    EXPECT_EQ(State.ElementCount, 3);
+    EXPECT_EQ(State.Design.ElementCount, 3);
 }
 
 TEST_F(FileCommandsTest, OpenCancelledKeepsDesign) {
@@ -223,7 +223,7 @@ TEST_F(FileCommandsTest, OpenCancelledKeepsDesign) {
     EXPECT_EQ(Run("{ESC}", [] { OpenDesign(); }), 0);
     ExpectSameDesign(before);
     EXPECT_EQ(State.MatchType, "");
-    EXPECT_FLOAT_EQ(State.ScaleDiameter, State.ElementDiameter[2]);
+    EXPECT_FLOAT_EQ(State.ScaleDiameter, State.Design.ElementDiameter[2]);
 }
 
 TEST_F(FileCommandsTest, OpenRefusesOtherFiles) {
@@ -290,7 +290,7 @@ TEST_F(FileCommandsTest, OpenAfterRefusalTakesNextPick) {
     WriteLinuxFile(folder + "/GOOD.KVN", good);
     MakeOtherDesign();
     EXPECT_EQ(Run(KeysToPick("BROKEN.KVN") + KeysToPick("GOOD.KVN"), [] { OpenDesign(); }), 0);
-    EXPECT_EQ(State.ElementCount, 3);
+    EXPECT_EQ(State.Design.ElementCount, 3);
     EXPECT_EQ(State.FileName, DosPath() + "\\GOOD.KVN");
 }
 
@@ -320,7 +320,7 @@ TEST_F(FileCommandsTest, OpenLongLowerCaseNameThroughAlias) {
     const std::string alias = DosNameOf(folder, "my yagi design.kvn");
     EXPECT_NE(alias, "my yagi design.kvn");
     EXPECT_EQ(Run(KeysToPick(alias), [] { OpenDesign(); }), 0);
-    EXPECT_EQ(State.ElementCount, 3);
+    EXPECT_EQ(State.Design.ElementCount, 3);
     EXPECT_EQ(ResolveDosName(State.FileName), folder + "/my yagi design.kvn");
 }
 
@@ -330,23 +330,25 @@ TEST_F(FileCommandsTest, OpenedFileSavesBackToItself) {
     EXPECT_EQ(Run(KeysToPick(alias),
                   [] {
                       OpenDesign();
-                      State.Title = "CHANGED";
+                      State.Design.Title = "CHANGED";
                       SaveDesign();
                   }),
               0);
     EXPECT_EQ(FolderNames(folder).size(), 1u);
-    DesignRecord back;
+    DesignFileRecord back;
     std::string reason;
     ASSERT_TRUE(ReadDesignFile(ReadLinuxFile(folder + "/my yagi design.kvn"), back, reason));
-    EXPECT_EQ(back.Title, "CHANGED");
+    EXPECT_EQ(back.Design.Title, "CHANGED");
 }
 
 // ---- Save ----
 
 // The reference design after the editor: results cleared.
 void MakeReferenceInMemory() {
-    DesignToState(ReferenceRecord());
-    State.Gain = State.FrontToBack = State.ZinReal = State.ZinImag = 0;
+    const DesignFileRecord reference = ReferenceRecord();
+    State.Design = reference.Design;
+    State.Results = reference.Results;
+    State.Results.Gain = State.Results.FrontToBack = State.Results.ZinReal = State.Results.ZinImag = 0;
 }
 
 std::string Blanks(int n) {
@@ -393,7 +395,7 @@ TEST_F(FileCommandsTest, SaveWritesFileBytes) {
     State.FileName = "OUT.KVN";
     EXPECT_EQ(Run("", [] { SaveDesign(); }), 0);
     EXPECT_EQ(ReadLinuxFile(folder + "/OUT.KVN"), ExpectedReferenceBytes());
-    EXPECT_EQ(State.LastSaved, Today);
+    EXPECT_EQ(State.Design.LastSaved, Today);
     EXPECT_EQ(HeadlessBeepCount(), 0);
     EXPECT_FALSE(FileIsOpen(1));
 }
@@ -411,7 +413,7 @@ TEST_F(FileCommandsTest, SaveIntoMissingFolderReportsNotSaved) {
     EXPECT_EQ(Run("", [] { SaveDesign(); }), 0);
     // Two beeps of the error handler's "Path not found", two of ours.
     EXPECT_EQ(HeadlessBeepCount(), 4);
-    EXPECT_EQ(State.LastSaved, "01-02-2026");
+    EXPECT_EQ(State.Design.LastSaved, "01-02-2026");
     EXPECT_TRUE(FolderNames(folder).empty());
 }
 
@@ -425,7 +427,7 @@ TEST_F(FileCommandsTest, FailedSaveKeepsOldFile) {
     FileSimulateWriteFailure(0, 0);
     EXPECT_EQ(ReadLinuxFile(folder + "/OUT.KVN"), "the file that was there\r\n");
     EXPECT_EQ(FolderNames(folder).size(), 1u) << "no temporary file is left";
-    EXPECT_EQ(State.LastSaved, "01-02-2026");
+    EXPECT_EQ(State.Design.LastSaved, "01-02-2026");
     EXPECT_EQ(HeadlessBeepCount(), 4);
     EXPECT_EQ(HeadlessRow(25).substr(4, 26), " *** ERROR FILE NOT SAVED ");
     EXPECT_FALSE(FileIsOpen(1));
@@ -446,7 +448,7 @@ TEST_F(FileCommandsTest, SaveOverFolderReportsNotSaved) {
     State.FileName = "SUB";
     EXPECT_EQ(Run("", [] { SaveDesign(); }), 0);
     EXPECT_EQ(HeadlessBeepCount(), 2);
-    EXPECT_EQ(State.LastSaved, "01-02-2026");
+    EXPECT_EQ(State.Design.LastSaved, "01-02-2026");
     EXPECT_EQ(FolderNames(folder + "/SUB").size(), 0u);
 }
 
@@ -476,7 +478,7 @@ TEST_F(FileCommandsTest, CreateWritesNamedFile) {
     MakeReferenceInMemory();
     EXPECT_EQ(Run("NEW.KVN{ENTER}", [] { SaveDesignAs(); }), 0);
     EXPECT_EQ(State.FileName, "NEW.KVN");
-    EXPECT_EQ(State.LastSaved, Today);
+    EXPECT_EQ(State.Design.LastSaved, Today);
     EXPECT_EQ(ReadLinuxFile(folder + "/NEW.KVN"), ExpectedReferenceBytes());
     EXPECT_EQ(HeadlessRow(3).substr(1, 13), "FILE: NEW.KVN");
 }
@@ -486,7 +488,7 @@ TEST_F(FileCommandsTest, CreateEscRestoresName) {
     State.FileName = "KEEP.KVN";
     EXPECT_EQ(Run("OTHER.KVN{ESC}", [] { SaveDesignAs(); }), 0);
     EXPECT_EQ(State.FileName, "KEEP.KVN");
-    EXPECT_EQ(State.LastSaved, "01-02-2026");
+    EXPECT_EQ(State.Design.LastSaved, "01-02-2026");
     EXPECT_TRUE(FolderNames(folder).empty());
     EXPECT_EQ(HeadlessRow(3).substr(1, 14), "FILE: KEEP.KVN");
 }
@@ -532,7 +534,7 @@ TEST_F(FileCommandsTest, CreateFailedWriteKeepsOldFile) {
     FileSimulateWriteFailure(0, 0);
     EXPECT_EQ(ReadLinuxFile(folder + "/OUT.KVN"), "old\r\n");
     EXPECT_EQ(FolderNames(folder).size(), 1u);
-    EXPECT_EQ(State.LastSaved, "01-02-2026");
+    EXPECT_EQ(State.Design.LastSaved, "01-02-2026");
     EXPECT_EQ(HeadlessRow(25).substr(4, 26), " *** ERROR FILE NOT SAVED ");
 }
 

@@ -135,43 +135,43 @@ class GoldenScreenTest : public ::testing::Test {
     void TearDown() override { HeadlessStop(); }
 
     static void SetElement(int i, float spacing, float length, float diameter) {
-        State.ElementSpacing[i] = spacing;
-        State.ElementLength[i] = length;
-        State.ElementDiameter[i] = diameter;
-        State.ElementCount = static_cast<int16_t>(i);
+        State.Design.ElementSpacing[i] = spacing;
+        State.Design.ElementLength[i] = length;
+        State.Design.ElementDiameter[i] = diameter;
+        State.Design.ElementCount = static_cast<int16_t>(i);
     }
 
     static void ThreeElementDesign() {
         State.FileName = "C:\\ANTENNAS\\3EL2M.KVN";
-        State.Title = "3 ELEMENT 2M BEAM";
-        State.Source = "WORKSHOP NOTES";
-        State.LastSaved = "03-14-2026";
-        State.Frequency = 144.3f;
+        State.Design.Title = "3 ELEMENT 2M BEAM";
+        State.Design.Source = "WORKSHOP NOTES";
+        State.Design.LastSaved = "03-14-2026";
+        State.Design.Frequency = 144.3f;
         SetElement(1, 0, 1.042f, 0.006f);
         SetElement(2, 0.412f, 0.978f, 0.006f);
         SetElement(3, 0.818f, 0.934f, 0.006f);
-        State.Gain = 7.43f;
-        State.FrontToBack = 19.62f;
-        State.ZinReal = 24.87f;
-        State.ZinImag = -3.21f;
+        State.Results.Gain = 7.43f;
+        State.Results.FrontToBack = 19.62f;
+        State.Results.ZinReal = 24.87f;
+        State.Results.ZinImag = -3.21f;
     }
 
     static void FifteenElementDesign() {
         State.FileName = "C:\\ANTENNAS\\LONG70.KVN";
-        State.Title = "15 EL 70CM";
-        State.Source = "NONE";
-        State.Comments = "BOOM THROUGH ELEMENTS";
-        State.LastSaved = "NONE";
-        State.Frequency = 432.1f;
+        State.Design.Title = "15 EL 70CM";
+        State.Design.Source = "NONE";
+        State.Design.Comments = "BOOM THROUGH ELEMENTS";
+        State.Design.LastSaved = "NONE";
+        State.Design.Frequency = 432.1f;
         for (int i = 1; i <= 15; ++i) {
             SetElement(i, i == 1 ? 0 : 0.12f + 0.21f * (i - 2), 0.347f - 0.004f * i, 0.004f);
         }
         State.BoomDiameter = 0.02f;
         State.BoomFactor = 0.65f;
-        State.Gain = 14.82f;
-        State.FrontToBack = 23.05f;
-        State.ZinReal = 31.4f;
-        State.ZinImag = 12.6f;
+        State.Results.Gain = 14.82f;
+        State.Results.FrontToBack = 23.05f;
+        State.Results.ZinReal = 31.4f;
+        State.Results.ZinImag = 12.6f;
         State.MatchType = "GAMMA";
         State.MatchArmLength = 0.061f;
         State.MatchArmSpacing = 0.012f;

@@ -32,10 +32,10 @@ class MainDisplayTest : public ::testing::Test {
     static constexpr int Menu = 7 * 16 + 0;
 
     static void SetElement(int i, float spacing, float length, float diameter) {
-        State.ElementSpacing[i] = spacing;
-        State.ElementLength[i] = length;
-        State.ElementDiameter[i] = diameter;
-        if (State.ElementCount < i) State.ElementCount = static_cast<int16_t>(i);
+        State.Design.ElementSpacing[i] = spacing;
+        State.Design.ElementLength[i] = length;
+        State.Design.ElementDiameter[i] = diameter;
+        if (State.Design.ElementCount < i) State.Design.ElementCount = static_cast<int16_t>(i);
     }
 
     static std::string Blank() { return std::string(80, ' '); }
@@ -84,7 +84,7 @@ TEST_F(MainDisplayTest, BannerDropsTheBrightBitOfTheMainForeground) {
 }
 
 TEST_F(MainDisplayTest, FrequencyWithoutElementsShowsTheLeftHeadingOnly) {
-    State.Frequency = 144.1f;
+    State.Design.Frequency = 144.1f;
     DrawMainDisplay();
     EXPECT_EQ(Trimmed(5), " FREQUENCY:  144.1   MHz");
     EXPECT_EQ(Trimmed(7), "ELEM  SPACING(M)  LENGTH(M)  DIAM.(M)");
@@ -92,7 +92,7 @@ TEST_F(MainDisplayTest, FrequencyWithoutElementsShowsTheLeftHeadingOnly) {
 }
 
 TEST_F(MainDisplayTest, ElementsStandInTwoColumns) {
-    State.Frequency = 50;
+    State.Design.Frequency = 50;
     for (int i = 1; i <= 14; ++i) SetElement(i, 0.5f * (i - 1), 3.0f - 0.05f * i, 0.0125f);
     DrawMainDisplay();
     const std::string heading = "ELEM  SPACING(M)  LENGTH(M)  DIAM.(M)";
@@ -107,7 +107,7 @@ TEST_F(MainDisplayTest, ElementsStandInTwoColumns) {
 }
 
 TEST_F(MainDisplayTest, TwelveElementsHaveNoRightHeading) {
-    State.Frequency = 50;
+    State.Design.Frequency = 50;
     for (int i = 1; i <= 12; ++i) SetElement(i, 0.5f * (i - 1), 2.9f, 0.01f);
     DrawMainDisplay();
     EXPECT_EQ(Trimmed(7), "ELEM  SPACING(M)  LENGTH(M)  DIAM.(M)");
@@ -134,10 +134,10 @@ TEST_F(MainDisplayTest, ResultsUseTheirPictures) {
     };
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.Row5 + "|" + c.Row6);
-        State.Gain = c.Gain;
-        State.FrontToBack = c.FrontToBack;
-        State.ZinReal = c.ZinReal;
-        State.ZinImag = c.ZinImag;
+        State.Results.Gain = c.Gain;
+        State.Results.FrontToBack = c.FrontToBack;
+        State.Results.ZinReal = c.ZinReal;
+        State.Results.ZinImag = c.ZinImag;
         DrawMainDisplay();
         std::string row5 = HeadlessRow(5).substr(29);
         std::string row6 = HeadlessRow(6).substr(29);
@@ -151,7 +151,7 @@ TEST_F(MainDisplayTest, ResultsUseTheirPictures) {
 }
 
 TEST_F(MainDisplayTest, BoomCorrectionIsAddedToEveryLength) {
-    State.Frequency = 144;
+    State.Design.Frequency = 144;
     SetElement(1, 0, 1.0f, 0.006f);
     SetElement(2, 0.4f, 0.98f, 0.006f);
     SetElement(13, 5.0f, 0.9f, 0.006f);
@@ -163,11 +163,11 @@ TEST_F(MainDisplayTest, BoomCorrectionIsAddedToEveryLength) {
     EXPECT_EQ(At(9, 60, 6), " 0.925");
     EXPECT_EQ(Trimmed(21), std::string(34, ' ') + "BOOM DIAM 0.0500(M)  CORRECTION FACTOR 0.50");
     // The stored lengths are unchanged.
-    EXPECT_FLOAT_EQ(State.ElementLength[1], 1.0f);
+    EXPECT_FLOAT_EQ(State.Design.ElementLength[1], 1.0f);
 }
 
 TEST_F(MainDisplayTest, ValueTooWideForItsPictureGetsAPercentSign) {
-    State.Frequency = 14;
+    State.Design.Frequency = 14;
     SetElement(1, 0, 10.5f, 0.03f);
     SetElement(2, 123.4f, 10.2f, 0.03f);
     DrawMainDisplay();
@@ -176,7 +176,7 @@ TEST_F(MainDisplayTest, ValueTooWideForItsPictureGetsAPercentSign) {
 }
 
 TEST_F(MainDisplayTest, AbsentElementsAreSkipped) {
-    State.Frequency = 144;
+    State.Design.Frequency = 144;
     SetElement(1, 0, 1.0f, 0.006f);
     SetElement(2, 0.4f, 0.98f, 0.006f);
     SetElement(5, 1.4f, 0.9f, 0.006f);  // element 3 and 4 have no length
@@ -205,10 +205,10 @@ TEST_F(MainDisplayTest, NoneHidesATextFieldAndAnEmptyTextShowsItsLabel) {
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.Row2 + "|" + c.Row3 + "|" + c.Row4);
-        State.Title = c.Title;
-        State.Source = c.Source;
-        State.Comments = c.Comments;
-        State.LastSaved = c.LastSaved;
+        State.Design.Title = c.Title;
+        State.Design.Source = c.Source;
+        State.Design.Comments = c.Comments;
+        State.Design.LastSaved = c.LastSaved;
         State.FileName = c.FileName;
         DrawMainDisplay();
         EXPECT_EQ(Trimmed(2), c.Row2);
@@ -232,12 +232,12 @@ TEST_F(MainDisplayTest, MatchLineShowsTheLastNetwork) {
 }
 
 TEST_F(MainDisplayTest, NoNumberThatIsNotFiniteReachesTheScreen) {
-    State.Frequency = 144;
+    State.Design.Frequency = 144;
     SetElement(1, 0, 1.0f, 0.006f);
     SetElement(2, std::numeric_limits<float>::quiet_NaN(), 0.98f,
                std::numeric_limits<float>::infinity());
-    State.Gain = std::numeric_limits<float>::quiet_NaN();
-    State.FrontToBack = std::numeric_limits<float>::infinity();
+    State.Results.Gain = std::numeric_limits<float>::quiet_NaN();
+    State.Results.FrontToBack = std::numeric_limits<float>::infinity();
     DrawMainDisplay();
     for (int row = 1; row <= 25; ++row) {
         const std::string text = HeadlessRow(row);

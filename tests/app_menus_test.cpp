@@ -118,7 +118,7 @@ TEST_F(MenusTest, StartUpWithoutOptionsFile) {
     EXPECT_EQ(HeadlessRun([] { StartUp(); }), 0);
     EXPECT_EQ(WriteOptionsFile(), defaults);
     EXPECT_EQ(State.FileName, "NONE");
-    EXPECT_EQ(State.Title, "NONE");
+    EXPECT_EQ(State.Design.Title, "NONE");
     EXPECT_FALSE(DesignPresent());
 }
 
@@ -320,14 +320,14 @@ class CalculateTest : public ::testing::Test {
 };
 
 TEST_F(CalculateTest, NoDesignDoesNothing) {
-    for (int i = 1; i <= 3; ++i) State.ElementLength[i] = 0;
-    State.Gain = 1.5f;
+    for (int i = 1; i <= 3; ++i) State.Design.ElementLength[i] = 0;
+    State.Results.Gain = 1.5f;
     HeadlessRun([] { PutText("UNTOUCHED", 25, 5, 0x17); });
     EXPECT_EQ(HeadlessRun([] { CalculateAndShow(); }), 0);
     EXPECT_EQ(HeadlessRow(25).substr(4, 9), "UNTOUCHED");
     EXPECT_EQ(HeadlessBeepCount(), 0);
-    EXPECT_EQ(State.Gain, 1.5f);
-    EXPECT_EQ(State.ZinReal, 0);
+    EXPECT_EQ(State.Results.Gain, 1.5f);
+    EXPECT_EQ(State.Results.ZinReal, 0);
 }
 
 TEST_F(CalculateTest, BasicInTheMenuWithoutDesign) {
@@ -336,15 +336,15 @@ TEST_F(CalculateTest, BasicInTheMenuWithoutDesign) {
     EXPECT_EQ(HeadlessRun([] { RunKorvane(); }), -1);
     EXPECT_EQ(HeadlessBeepCount(), 2);  // those of the missing options only
     ExpectBar(SubBars[1], "B without design");
-    EXPECT_EQ(State.Gain, 0);
+    EXPECT_EQ(State.Results.Gain, 0);
 }
 
 TEST_F(CalculateTest, ReferenceDesign) {
     EXPECT_EQ(HeadlessRun([] { CalculateAndShow(); }), 0);
-    EXPECT_NEAR(State.Gain, 7.54, 0.05);
-    EXPECT_NEAR(State.FrontToBack, 23.5, 0.2);
-    EXPECT_NEAR(State.ZinReal, 34.4, 0.2);
-    EXPECT_NEAR(State.ZinImag, -16.3, 0.2);
+    EXPECT_NEAR(State.Results.Gain, 7.54, 0.05);
+    EXPECT_NEAR(State.Results.FrontToBack, 23.5, 0.2);
+    EXPECT_NEAR(State.Results.ZinReal, 34.4, 0.2);
+    EXPECT_NEAR(State.Results.ZinImag, -16.3, 0.2);
     EXPECT_NE(HeadlessRow(5).find("GAIN:"), std::string::npos);
     EXPECT_NE(HeadlessRow(6).find("Z IN:"), std::string::npos);
     EXPECT_EQ(HeadlessBeepCount(), 0);
@@ -359,22 +359,22 @@ TEST_F(CalculateTest, DesignOutsideTheModelIsRefused) {
     const Case cases[] = {
         {"one element",
          [] {
-             State.ElementCount = 1;
-             for (int i = 2; i <= 3; ++i) State.ElementLength[i] = 0;
+             State.Design.ElementCount = 1;
+             for (int i = 2; i <= 3; ++i) State.Design.ElementLength[i] = 0;
          },
          " DESIGN NEEDS AT LEAST A REFLECTOR AND A DRIVEN ELEMENT "},
-        {"no diameter", [] { State.ElementDiameter[3] = 0; }, " ELEMENT 3 HAS NO DIAMETER "},
-        {"same position", [] { State.ElementSpacing[3] = 0.4f; },
+        {"no diameter", [] { State.Design.ElementDiameter[3] = 0; }, " ELEMENT 3 HAS NO DIAMETER "},
+        {"same position", [] { State.Design.ElementSpacing[3] = 0.4f; },
          " ELEMENTS 2 AND 3 ARE AT THE SAME POSITION "},
     };
     for (const Case& c : cases) {
         TearDown();
         SetUp();
         c.Break();
-        State.Gain = 5.5f;
-        State.FrontToBack = 12;
-        State.ZinReal = 50;
-        State.ZinImag = -3;
+        State.Results.Gain = 5.5f;
+        State.Results.FrontToBack = 12;
+        State.Results.ZinReal = 50;
+        State.Results.ZinImag = -3;
         State.MatchType = "GAMMA";
         const std::string message = c.Message;
         // The message is held on row 25; a key typed meanwhile is kept.
@@ -383,10 +383,10 @@ TEST_F(CalculateTest, DesignOutsideTheModelIsRefused) {
         EXPECT_EQ(HeadlessRow(25).substr(4, message.size()), message) << c.Name;
         EXPECT_EQ(HeadlessBeepCount(), 2) << c.Name;
         EXPECT_EQ(HeadlessKeysLeft(), 1) << c.Name;
-        EXPECT_EQ(State.Gain, 5.5f) << c.Name;
-        EXPECT_EQ(State.FrontToBack, 12) << c.Name;
-        EXPECT_EQ(State.ZinReal, 50) << c.Name;
-        EXPECT_EQ(State.ZinImag, -3) << c.Name;
+        EXPECT_EQ(State.Results.Gain, 5.5f) << c.Name;
+        EXPECT_EQ(State.Results.FrontToBack, 12) << c.Name;
+        EXPECT_EQ(State.Results.ZinReal, 50) << c.Name;
+        EXPECT_EQ(State.Results.ZinImag, -3) << c.Name;
         EXPECT_EQ(State.MatchType, "GAMMA") << c.Name;
     }
 }

@@ -48,15 +48,15 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 TEST_F(ReportTest, GammaMatchAndBoomCorrection) {
     MakeReference();
-    State.Title = "2M BEAM";
-    State.Source = "G4ABC";
-    State.Comments = "TEST";
-    State.LastSaved = "12-01-2026";
+    State.Design.Title = "2M BEAM";
+    State.Design.Source = "G4ABC";
+    State.Design.Comments = "TEST";
+    State.Design.LastSaved = "12-01-2026";
     State.FileName = "C:\\TMP\\BEAM.KVN";
-    State.Gain = 7.54f;
-    State.FrontToBack = 11.23f;
-    State.ZinReal = 34.4f;
-    State.ZinImag = -16.31f;
+    State.Results.Gain = 7.54f;
+    State.Results.FrontToBack = 11.23f;
+    State.Results.ZinReal = 34.4f;
+    State.Results.ZinImag = -16.31f;
     State.BoomDiameter = 0.05f;
     State.BoomFactor = 0.5f;
     State.MatchType = "GAMMA";
@@ -94,7 +94,7 @@ TEST_F(ReportTest, GammaMatchAndBoomCorrection) {
                   " MATCHING IMPEDANCE   50 ",
               }));
     // Printing changes nothing on the screen or in the design.
-    EXPECT_FLOAT_EQ(State.Gain, 7.54f);
+    EXPECT_FLOAT_EQ(State.Results.Gain, 7.54f);
 }
 
 // The match block of each kind, after the two closing blank lines.
@@ -112,7 +112,7 @@ class ReportMatchTest : public ReportTest, public ::testing::WithParamInterface<
 
 TEST_P(ReportMatchTest, PrintsBlock) {
     MakeReference();
-    State.Gain = 7.54f;
+    State.Results.Gain = 7.54f;
     State.MatchType = GetParam().Type;
     State.MatchArmLength = 0.3f;
     State.MatchArmSpacing = 0.025f;
@@ -150,7 +150,7 @@ TEST_F(ReportTest, NoDesignPrintsNothing) {
 
 TEST_F(ReportTest, NeverSavedPrintsNoFileLine) {
     MakeReference();
-    State.Gain = 7.54f;
+    State.Results.Gain = 7.54f;
     const std::string printed = Printed();
     EXPECT_EQ(printed.find("FILE:"), std::string::npos);
     EXPECT_EQ(printed.find("TITLE:"), std::string::npos);
@@ -162,7 +162,7 @@ TEST_F(ReportTest, NeverSavedPrintsNoFileLine) {
 TEST_F(ReportTest, WithoutResultsCalculatesFirst) {
     MakeReference();
     const std::string printed = Printed();
-    EXPECT_NEAR(State.Gain, 7.54, 0.006);
+    EXPECT_NEAR(State.Results.Gain, 7.54, 0.006);
     EXPECT_NE(printed.find("INPUT IMPEDANCE=  34.40  J   -16.31 OHMS"), std::string::npos)
         << printed;
     EXPECT_NE(printed.find("FORWARD GAIN=  7.5 dBi"), std::string::npos) << printed;
@@ -170,18 +170,18 @@ TEST_F(ReportTest, WithoutResultsCalculatesFirst) {
 
 TEST_F(ReportTest, DesignOutsideModelIsRefused) {
     MakeReference();
-    State.ElementDiameter[3] = 0;
+    State.Design.ElementDiameter[3] = 0;
     EXPECT_EQ(Printed(), "");
     EXPECT_EQ(HeadlessBeepCount(), 2);
     EXPECT_NE(HeadlessRow(25).find("ELEMENT 3"), std::string::npos) << HeadlessRow(25);
-    EXPECT_EQ(State.Gain, 0);
+    EXPECT_EQ(State.Results.Gain, 0);
 }
 
 TEST_F(ReportTest, PrinterNotReadyContinueSkipsEachLine) {
     // C at the printer question skips the failed line and the report goes on
     // with the next one, which asks again: one question per line.
     MakeReference();
-    State.Gain = 7.54f;
+    State.Results.Gain = 7.54f;
     EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
     const std::string online = HeadlessPrinterBytes();
     size_t lines = 0;
@@ -194,7 +194,7 @@ TEST_F(ReportTest, PrinterNotReadyContinueSkipsEachLine) {
     InstallErrorHandler(HandleError);
     SetDefaultOptions();
     MakeReference();
-    State.Gain = 7.54f;
+    State.Results.Gain = 7.54f;
     PrinterSimulateOffline(true);
     HeadlessKeys(std::string(lines + 3, 'C'));
     EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
@@ -202,8 +202,8 @@ TEST_F(ReportTest, PrinterNotReadyContinueSkipsEachLine) {
     EXPECT_EQ(HeadlessKeysLeft(), 3);
     EXPECT_EQ(HeadlessPrinterBytes(), "");
     EXPECT_NE(HeadlessRow(25).find("Printer not ready"), std::string::npos) << HeadlessRow(25);
-    EXPECT_EQ(State.ElementCount, 3);
-    EXPECT_FLOAT_EQ(State.Gain, 7.54f);
+    EXPECT_EQ(State.Design.ElementCount, 3);
+    EXPECT_FLOAT_EQ(State.Results.Gain, 7.54f);
 }
 
 TEST_F(ReportTest, ReportIsOnePrintJobHandedOverWhenItEnds) {
@@ -213,7 +213,7 @@ TEST_F(ReportTest, ReportIsOnePrintJobHandedOverWhenItEnds) {
     setenv("KORVANE_PRINTER", ("|cat > '" + out + "'").c_str(), 1);
     ResetPrinter(false);
     MakeReference();
-    State.Gain = 7.54f;
+    State.Results.Gain = 7.54f;
     EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
     unsetenv("KORVANE_PRINTER");
     std::ifstream in(out, std::ios::binary);

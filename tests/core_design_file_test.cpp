@@ -7,46 +7,46 @@
 
 namespace {
 
-DesignRecord ThreeElementRecord() {
-    DesignRecord d;
-    d.Title = "3 EL 2M BEAM";
-    d.LastSaved = "12-20-2026";
-    d.Source = "BENCH";
-    d.Comments = "NONE";
-    d.Gain = 7.54f;
-    d.FrontToBack = 23.53f;
-    d.ZinReal = 34.4f;
-    d.ZinImag = -16.31f;
-    d.ElementCount = 3;
+DesignFileRecord ThreeElementRecord() {
+    DesignFileRecord d;
+    d.Design.Title = "3 EL 2M BEAM";
+    d.Design.LastSaved = "12-20-2026";
+    d.Design.Source = "BENCH";
+    d.Design.Comments = "NONE";
+    d.Results.Gain = 7.54f;
+    d.Results.FrontToBack = 23.53f;
+    d.Results.ZinReal = 34.4f;
+    d.Results.ZinImag = -16.31f;
+    d.Design.ElementCount = 3;
     const float length[] = {0, 1.04f, 0.98f, 0.92f};
     const float position[] = {0, 0, 0.4f, 0.7f};
     for (int i = 1; i <= 3; ++i) {
-        d.ElementLength[i] = length[i];
-        d.ElementSpacing[i] = position[i];
-        d.ElementDiameter[i] = 0.006f;
+        d.Design.ElementLength[i] = length[i];
+        d.Design.ElementSpacing[i] = position[i];
+        d.Design.ElementDiameter[i] = 0.006f;
     }
-    d.Frequency = 144;
+    d.Design.Frequency = 144;
     return d;
 }
 
-DesignRecord TwentyFourElementRecord() {
-    DesignRecord d;
-    d.Title = "24 ELEMENTS, \"LONG\" BOOM";
-    d.LastSaved = "01-02-2027";
-    d.Source = "  SOURCE WITH, COMMA";  // leading blanks are not kept
-    d.Comments = "";
-    d.Gain = 17.25f;
-    d.FrontToBack = 25.5f;
-    d.ZinReal = 22.125f;
-    d.ZinImag = -3.5f;
-    d.ElementCount = 24;
+DesignFileRecord TwentyFourElementRecord() {
+    DesignFileRecord d;
+    d.Design.Title = "24 ELEMENTS, \"LONG\" BOOM";
+    d.Design.LastSaved = "01-02-2027";
+    d.Design.Source = "  SOURCE WITH, COMMA";  // leading blanks are not kept
+    d.Design.Comments = "";
+    d.Results.Gain = 17.25f;
+    d.Results.FrontToBack = 25.5f;
+    d.Results.ZinReal = 22.125f;
+    d.Results.ZinImag = -3.5f;
+    d.Design.ElementCount = 24;
     for (int i = 1; i <= 24; ++i) {
         // Values as the editor takes them from typed decimals.
-        d.ElementLength[i] = static_cast<float>((1040 - 5 * i) / 1000.0);
-        d.ElementSpacing[i] = static_cast<float>(0.35 * (i - 1));
-        d.ElementDiameter[i] = i % 2 ? 0.00125f : 0.012f;
+        d.Design.ElementLength[i] = static_cast<float>((1040 - 5 * i) / 1000.0);
+        d.Design.ElementSpacing[i] = static_cast<float>(0.35 * (i - 1));
+        d.Design.ElementDiameter[i] = i % 2 ? 0.00125f : 0.012f;
     }
-    d.Frequency = 144.1f;
+    d.Design.Frequency = 144.1f;
     return d;
 }
 
@@ -58,22 +58,22 @@ int CountLines(const std::string& bytes) {
     return lines;
 }
 
-void ExpectEqualRecords(const DesignRecord& a, const DesignRecord& b) {
-    EXPECT_EQ(a.Title, b.Title);
-    EXPECT_EQ(a.LastSaved, b.LastSaved);
-    EXPECT_EQ(a.Source, b.Source);
-    EXPECT_EQ(a.Comments, b.Comments);
-    EXPECT_EQ(a.Gain, b.Gain);
-    EXPECT_EQ(a.FrontToBack, b.FrontToBack);
-    EXPECT_EQ(a.ZinReal, b.ZinReal);
-    EXPECT_EQ(a.ZinImag, b.ZinImag);
-    ASSERT_EQ(a.ElementCount, b.ElementCount);
-    for (int i = 1; i <= a.ElementCount; ++i) {
-        EXPECT_EQ(a.ElementLength[i], b.ElementLength[i]) << i;
-        EXPECT_EQ(a.ElementSpacing[i], b.ElementSpacing[i]) << i;
-        EXPECT_EQ(a.ElementDiameter[i], b.ElementDiameter[i]) << i;
+void ExpectEqualRecords(const DesignFileRecord& a, const DesignFileRecord& b) {
+    EXPECT_EQ(a.Design.Title, b.Design.Title);
+    EXPECT_EQ(a.Design.LastSaved, b.Design.LastSaved);
+    EXPECT_EQ(a.Design.Source, b.Design.Source);
+    EXPECT_EQ(a.Design.Comments, b.Design.Comments);
+    EXPECT_EQ(a.Results.Gain, b.Results.Gain);
+    EXPECT_EQ(a.Results.FrontToBack, b.Results.FrontToBack);
+    EXPECT_EQ(a.Results.ZinReal, b.Results.ZinReal);
+    EXPECT_EQ(a.Results.ZinImag, b.Results.ZinImag);
+    ASSERT_EQ(a.Design.ElementCount, b.Design.ElementCount);
+    for (int i = 1; i <= a.Design.ElementCount; ++i) {
+        EXPECT_EQ(a.Design.ElementLength[i], b.Design.ElementLength[i]) << i;
+        EXPECT_EQ(a.Design.ElementSpacing[i], b.Design.ElementSpacing[i]) << i;
+        EXPECT_EQ(a.Design.ElementDiameter[i], b.Design.ElementDiameter[i]) << i;
     }
-    EXPECT_EQ(a.Frequency, b.Frequency);
+    EXPECT_EQ(a.Design.Frequency, b.Design.Frequency);
 }
 
 // A number form followed by blanks.
@@ -112,11 +112,11 @@ TEST(DesignFile, ElementLineZones) {
         {-12345678.0f, 0.5f, 0.25f, Padded("-1.234568E+07", 15) + Padded(" .5", 11) + " .25 \r\n"},
     };
     for (const Case& c : cases) {
-        DesignRecord d;
-        d.ElementCount = 1;
-        d.ElementLength[1] = c.length;
-        d.ElementSpacing[1] = c.position;
-        d.ElementDiameter[1] = c.diameter;
+        DesignFileRecord d;
+        d.Design.ElementCount = 1;
+        d.Design.ElementLength[1] = c.length;
+        d.Design.ElementSpacing[1] = c.position;
+        d.Design.ElementDiameter[1] = c.diameter;
         std::string bytes = WriteDesignFile(d);
         size_t start = 0;
         for (int line = 0; line < 10; ++line) start = bytes.find("\r\n", start) + 2;
@@ -126,31 +126,31 @@ TEST(DesignFile, ElementLineZones) {
 }
 
 TEST(DesignFile, TwentyFourElementsRoundTrip) {
-    DesignRecord written = TwentyFourElementRecord();
+    DesignFileRecord written = TwentyFourElementRecord();
     std::string bytes = WriteDesignFile(written);
     EXPECT_EQ(CountLines(bytes), 35);
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
     EXPECT_NE(bytes.find("\r\n\r\n"), std::string::npos);  // the empty comment line
 
-    DesignRecord read;
+    DesignFileRecord read;
     std::string reason;
     ASSERT_TRUE(ReadDesignFile(bytes, read, reason)) << reason;
     EXPECT_EQ(reason, "");
-    written.Source = "SOURCE WITH, COMMA";
+    written.Design.Source = "SOURCE WITH, COMMA";
     ExpectEqualRecords(read, written);
-    EXPECT_EQ(read.Title, "24 ELEMENTS, \"LONG\" BOOM");
-    EXPECT_EQ(read.Comments, "");
+    EXPECT_EQ(read.Design.Title, "24 ELEMENTS, \"LONG\" BOOM");
+    EXPECT_EQ(read.Design.Comments, "");
 }
 
 TEST(DesignFile, SmallNumberIsWrittenWithoutZeroAndReadBackExactly) {
-    DesignRecord d = ThreeElementRecord();
-    d.ElementDiameter[2] = 0.00125f;
+    DesignFileRecord d = ThreeElementRecord();
+    d.Design.ElementDiameter[2] = 0.00125f;
     std::string bytes = WriteDesignFile(d);
     EXPECT_NE(bytes.find(" .00125 \r\n"), std::string::npos);
-    DesignRecord read;
+    DesignFileRecord read;
     std::string reason;
     ASSERT_TRUE(ReadDesignFile(bytes, read, reason)) << reason;
-    EXPECT_EQ(read.ElementDiameter[2], 0.00125f);
+    EXPECT_EQ(read.Design.ElementDiameter[2], 0.00125f);
 }
 
 TEST(DesignFile, ReadingRules) {
@@ -170,22 +170,22 @@ TEST(DesignFile, ReadingRules) {
         "1.04,0,.006\n"
         "+.98   .4D0   6E-3\n"
         "144.1";
-    DesignRecord read;
+    DesignFileRecord read;
     std::string reason;
     ASSERT_TRUE(ReadDesignFile(bytes, read, reason)) << reason;
-    EXPECT_EQ(read.Title, "TITLE, WITH \"QUOTES\"");
-    EXPECT_EQ(read.LastSaved, "");
-    EXPECT_EQ(read.Source, "SRC");
-    EXPECT_EQ(read.Comments, "COMMENT  ");
-    EXPECT_EQ(read.Gain, 15.0f);
-    EXPECT_EQ(read.FrontToBack, -0.2f);
-    EXPECT_EQ(read.ZinReal, 3.0f);
-    EXPECT_EQ(read.ZinImag, 4.0f);
-    ASSERT_EQ(read.ElementCount, 2);
-    EXPECT_EQ(read.ElementLength[2], 0.98f);
-    EXPECT_EQ(read.ElementSpacing[2], 0.4f);
-    EXPECT_EQ(read.ElementDiameter[2], 0.006f);
-    EXPECT_EQ(read.Frequency, 144.1f);
+    EXPECT_EQ(read.Design.Title, "TITLE, WITH \"QUOTES\"");
+    EXPECT_EQ(read.Design.LastSaved, "");
+    EXPECT_EQ(read.Design.Source, "SRC");
+    EXPECT_EQ(read.Design.Comments, "COMMENT  ");
+    EXPECT_EQ(read.Results.Gain, 15.0f);
+    EXPECT_EQ(read.Results.FrontToBack, -0.2f);
+    EXPECT_EQ(read.Results.ZinReal, 3.0f);
+    EXPECT_EQ(read.Results.ZinImag, 4.0f);
+    ASSERT_EQ(read.Design.ElementCount, 2);
+    EXPECT_EQ(read.Design.ElementLength[2], 0.98f);
+    EXPECT_EQ(read.Design.ElementSpacing[2], 0.4f);
+    EXPECT_EQ(read.Design.ElementDiameter[2], 0.006f);
+    EXPECT_EQ(read.Design.Frequency, 144.1f);
 }
 
 TEST(DesignFile, Refusals) {
@@ -221,7 +221,7 @@ TEST(DesignFile, Refusals) {
          "ITEM 6 IS NOT A NUMBER"},
     };
     for (const Case& c : cases) {
-        DesignRecord read;
+        DesignFileRecord read;
         std::string reason;
         EXPECT_FALSE(ReadDesignFile(c.bytes, read, reason)) << c.what;
         EXPECT_EQ(reason, c.reason) << c.what;
@@ -240,19 +240,21 @@ TEST(DesignFile, RecordAndState) {
     ResetState();
     State.FileName = "KEEP.KVN";
     State.MatchType = "GAMMA";
-    for (int i = 1; i <= 24; ++i) State.ElementLength[i] = 9;  // leftovers
-    DesignToState(ThreeElementRecord());
-    EXPECT_EQ(State.ElementCount, 3);
-    EXPECT_EQ(State.ElementLength[3], 0.92f);
-    EXPECT_EQ(State.ElementLength[4], 0);
-    EXPECT_EQ(State.ElementLength[24], 0);
-    EXPECT_EQ(State.Frequency, 144);
-    EXPECT_EQ(State.Title, "3 EL 2M BEAM");
-    EXPECT_EQ(State.ZinImag, -16.31f);
+    for (int i = 1; i <= 24; ++i) State.Design.ElementLength[i] = 9;  // leftovers
+    const DesignFileRecord loaded = ThreeElementRecord();
+    State.Design = loaded.Design;
+    State.Results = loaded.Results;
+    EXPECT_EQ(State.Design.ElementCount, 3);
+    EXPECT_EQ(State.Design.ElementLength[3], 0.92f);
+    EXPECT_EQ(State.Design.ElementLength[4], 0);
+    EXPECT_EQ(State.Design.ElementLength[24], 0);
+    EXPECT_EQ(State.Design.Frequency, 144);
+    EXPECT_EQ(State.Design.Title, "3 EL 2M BEAM");
+    EXPECT_EQ(State.Results.ZinImag, -16.31f);
     EXPECT_EQ(State.FileName, "KEEP.KVN");
     EXPECT_EQ(State.MatchType, "GAMMA");
-    ExpectEqualRecords(DesignFromState(), ThreeElementRecord());
-    EXPECT_EQ(WriteDesignFile(DesignFromState()), WriteDesignFile(ThreeElementRecord()));
+    ExpectEqualRecords({State.Design, State.Results}, ThreeElementRecord());
+    EXPECT_EQ(WriteDesignFile({State.Design, State.Results}), WriteDesignFile(ThreeElementRecord()));
 }
 
 }  // namespace

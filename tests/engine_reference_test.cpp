@@ -32,15 +32,15 @@ struct Element {
 
 void LoadDesign(float frequency, std::initializer_list<Element> elements) {
     ResetState();
-    State.Frequency = frequency;
+    State.Design.Frequency = frequency;
     int i = 0;
     for (const Element& e : elements) {
         ++i;
-        State.ElementLength[i] = e.length;
-        State.ElementSpacing[i] = e.position;
-        State.ElementDiameter[i] = e.diameter;
+        State.Design.ElementLength[i] = e.length;
+        State.Design.ElementSpacing[i] = e.position;
+        State.Design.ElementDiameter[i] = e.diameter;
     }
-    State.ElementCount = static_cast<int16_t>(i);
+    State.Design.ElementCount = static_cast<int16_t>(i);
 }
 
 void LoadThreeElementReference() {
@@ -92,17 +92,17 @@ std::vector<ReferenceValue> ComputeReferenceTable() {
 
     LoadThreeElementReference();
     CalculateDesign();
-    table.push_back({"3 elements Zin real", State.ZinReal, 34.4, 0.05});
-    table.push_back({"3 elements Zin imag", State.ZinImag, -16.3, 0.05});
-    table.push_back({"3 elements gain", State.Gain, 7.54, 0.005});
-    table.push_back({"3 elements front-to-back", State.FrontToBack, 23.5, 0.05});
+    table.push_back({"3 elements Zin real", State.Results.ZinReal, 34.4, 0.05});
+    table.push_back({"3 elements Zin imag", State.Results.ZinImag, -16.3, 0.05});
+    table.push_back({"3 elements gain", State.Results.Gain, 7.54, 0.005});
+    table.push_back({"3 elements front-to-back", State.Results.FrontToBack, 23.5, 0.05});
 
     LoadDesign(144, {{1.04f, 0, 0.006f}, {0.98f, 0.3f, 0.006f}});
     CalculateDesign();
-    table.push_back({"2 elements Zin real", State.ZinReal, 32.1, 0.05});
-    table.push_back({"2 elements Zin imag", State.ZinImag, 15.3, 0.05});
-    table.push_back({"2 elements gain", State.Gain, 6.54, 0.005});
-    table.push_back({"2 elements front-to-back", State.FrontToBack, 10.4, 0.05});
+    table.push_back({"2 elements Zin real", State.Results.ZinReal, 32.1, 0.05});
+    table.push_back({"2 elements Zin imag", State.Results.ZinImag, 15.3, 0.05});
+    table.push_back({"2 elements gain", State.Results.Gain, 6.54, 0.005});
+    table.push_back({"2 elements front-to-back", State.Results.FrontToBack, 10.4, 0.05});
 
     table.push_back({"reciprocal real", ComplexDivReal(1, 0, 50, -25), 0.016, 1e-12});
     table.push_back({"reciprocal imag", ComplexDivImag(1, 0, 50, -25), 0.008, 1e-12});
@@ -133,8 +133,8 @@ TEST(EngineReference, TwoElementInputImpedanceFromTheMatrix) {
     double sqRe = z12r * z12r - z12i * z12i, sqIm = 2 * z12r * z12i;
     double zinRe = z22r - ComplexDivReal(sqRe, sqIm, z11r, z11i);
     double zinIm = z22i - ComplexDivImag(sqRe, sqIm, z11r, z11i);
-    EXPECT_NEAR(State.ZinReal, zinRe, 1e-3);
-    EXPECT_NEAR(State.ZinImag, zinIm, 1e-3);
+    EXPECT_NEAR(State.Results.ZinReal, zinRe, 1e-3);
+    EXPECT_NEAR(State.Results.ZinImag, zinIm, 1e-3);
 }
 
 TEST(EngineReference, TriIndex) {
@@ -322,12 +322,12 @@ TEST(EngineEvaluate, SolveAgreesWithTheRowByRowForm) {
     // Even and odd counts, and a right-hand side with every entry set.
     for (int n : {2, 3, 5, 8, 23, 24}) {
         ResetState();
-        State.Frequency = 432;
-        State.ElementCount = static_cast<int16_t>(n);
+        State.Design.Frequency = 432;
+        State.Design.ElementCount = static_cast<int16_t>(n);
         for (int i = 1; i <= n; ++i) {
-            State.ElementLength[i] = 0.36f - 0.004f * i;
-            State.ElementSpacing[i] = 0.11f * (i - 1) + 0.003f * (i % 3);
-            State.ElementDiameter[i] = 0.004f + 0.0005f * (i % 4);
+            State.Design.ElementLength[i] = 0.36f - 0.004f * i;
+            State.Design.ElementSpacing[i] = 0.11f * (i - 1) + 0.003f * (i % 3);
+            State.Design.ElementDiameter[i] = 0.004f + 0.0005f * (i % 4);
         }
         CalculateDesign();
         float bRe[MaxElements + 1] = {}, bIm[MaxElements + 1] = {};
@@ -360,98 +360,98 @@ TEST(EngineEvaluate, MatchTypeIsEmptiedByEveryEvaluation) {
 
 TEST(EngineEvaluate, NoDesignChangesNothing) {
     ResetState();
-    State.ElementCount = 3;
-    State.Frequency = 144;
+    State.Design.ElementCount = 3;
+    State.Design.Frequency = 144;
     State.MatchType = "FOLDED";
     CalculateDesign();
     QuickEvaluate();
     EXPECT_EQ(State.MatchType, "FOLDED");
     EXPECT_EQ(State.WorkArraysReady, False);
     EXPECT_EQ(State.WaveNumber, 0);
-    EXPECT_EQ(State.Gain, 0);
-    EXPECT_EQ(State.ZinReal, 0);
+    EXPECT_EQ(State.Results.Gain, 0);
+    EXPECT_EQ(State.Results.ZinReal, 0);
 }
 
 TEST(EngineEvaluate, QuickEvaluateUsesTheStoredSelfImpedances) {
     LoadThreeElementReference();
     CalculateDesign();
-    const float zin = State.ZinReal, gain = State.Gain;
+    const float zin = State.Results.ZinReal, gain = State.Results.Gain;
     QuickEvaluate();
-    EXPECT_EQ(State.ZinReal, zin);
-    EXPECT_EQ(State.Gain, gain);
+    EXPECT_EQ(State.Results.ZinReal, zin);
+    EXPECT_EQ(State.Results.Gain, gain);
 
     // A longer director: the quick evaluation keeps the old diagonal until
     // UpdateSelfImpedance refreshes it, then agrees with a full evaluation.
-    State.ElementLength[3] = 0.95f;
+    State.Design.ElementLength[3] = 0.95f;
     QuickEvaluate();
-    const float stale = State.Gain;
+    const float stale = State.Results.Gain;
     UpdateSelfImpedance(3);
     QuickEvaluate();
-    const float quick = State.Gain;
+    const float quick = State.Results.Gain;
     CalculateDesign();
-    EXPECT_EQ(quick, State.Gain);
-    EXPECT_NE(stale, State.Gain);
+    EXPECT_EQ(quick, State.Results.Gain);
+    EXPECT_NE(stale, State.Results.Gain);
 }
 
 TEST(EngineEvaluate, TwentyFourElementsFillThePackedMatrix) {
     ResetState();
-    State.Frequency = 144;
-    State.ElementCount = 24;
+    State.Design.Frequency = 144;
+    State.Design.ElementCount = 24;
     for (int i = 1; i <= 24; ++i) {
-        State.ElementLength[i] = i == 1 ? 1.04f : i == 2 ? 0.98f : 0.93f - 0.002f * i;
-        State.ElementSpacing[i] = 0.4f * (i - 1);
-        State.ElementDiameter[i] = 0.006f;
+        State.Design.ElementLength[i] = i == 1 ? 1.04f : i == 2 ? 0.98f : 0.93f - 0.002f * i;
+        State.Design.ElementSpacing[i] = 0.4f * (i - 1);
+        State.Design.ElementDiameter[i] = 0.006f;
     }
     CalculateDesign();
     const double k = State.WaveNumber;
-    double h = static_cast<double>(State.ElementLength[24]) / 2, r, x;
+    double h = static_cast<double>(State.Design.ElementLength[24]) / 2, r, x;
     SelfImpedance(std::sin(k * h), std::cos(k * h), h, 0.003, r, x);
     EXPECT_FLOAT_EQ(State.ZReal[300], static_cast<float>(r));
     EXPECT_FLOAT_EQ(State.ZImag[300], static_cast<float>(x));
-    for (float value : {State.ZinReal, State.ZinImag, State.Gain, State.FrontToBack}) {
+    for (float value : {State.Results.ZinReal, State.Results.ZinImag, State.Results.Gain, State.Results.FrontToBack}) {
         EXPECT_TRUE(std::isfinite(value));
     }
-    EXPECT_GT(State.Gain, 10);
+    EXPECT_GT(State.Results.Gain, 10);
 }
 
 TEST(EngineFarField, IsolatedHalfWaveGivesTenLogOf120OverR) {
     // Element 1 carries no current; element 2 is a half-wave element fed
     // with one volt, so its current is 1/R.
     ResetState();
-    State.ElementCount = 2;
+    State.Design.ElementCount = 2;
     State.WaveNumber = static_cast<float>(2 * Pi);
-    State.ElementLength[1] = State.ElementLength[2] = 0.5f;
-    State.ElementSpacing[2] = 0.2f;
+    State.Design.ElementLength[1] = State.Design.ElementLength[2] = 0.5f;
+    State.Design.ElementSpacing[2] = 0.2f;
     const double resistance = 73.13;
     State.CurrentReal[2] = static_cast<float>(1 / resistance);
     FarFieldResults();
-    EXPECT_NEAR(State.Gain, 10 * std::log10(120 / resistance), 1e-4);
-    EXPECT_NEAR(State.Gain, 2.15, 0.005);
-    EXPECT_NEAR(State.FrontToBack, 0, 1e-4);
+    EXPECT_NEAR(State.Results.Gain, 10 * std::log10(120 / resistance), 1e-4);
+    EXPECT_NEAR(State.Results.Gain, 2.15, 0.005);
+    EXPECT_NEAR(State.Results.FrontToBack, 0, 1e-4);
 }
 
 TEST(EngineFarField, ZeroFieldsStayFinite) {
     ResetState();
-    State.ElementCount = 2;
+    State.Design.ElementCount = 2;
     State.WaveNumber = static_cast<float>(2 * Pi);
-    State.ElementLength[1] = State.ElementLength[2] = 0.5f;
-    State.ElementSpacing[2] = 0.25f;  // a quarter wave apart
+    State.Design.ElementLength[1] = State.Design.ElementLength[2] = 0.5f;
+    State.Design.ElementSpacing[2] = 0.25f;  // a quarter wave apart
     // I1 = j, I2 = 1: the fields cancel behind the array.
     State.CurrentImag[1] = 1;
     State.CurrentReal[2] = 1;
     FarFieldResults();
     EXPECT_TRUE(std::isfinite(State.FrontToBackRatio));
-    EXPECT_FLOAT_EQ(State.FrontToBack, 120);
+    EXPECT_FLOAT_EQ(State.Results.FrontToBack, 120);
 
     // No current anywhere: neither field exists.
     State.CurrentImag[1] = 0;
     State.CurrentReal[2] = 0;
     FarFieldResults();
-    for (float value : {State.Gain, State.FrontToBack, State.GainRatio, State.FrontToBackRatio}) {
+    for (float value : {State.Results.Gain, State.Results.FrontToBack, State.GainRatio, State.FrontToBackRatio}) {
         EXPECT_TRUE(std::isfinite(value));
     }
-    EXPECT_FLOAT_EQ(State.Gain, -120);
-    EXPECT_FLOAT_EQ(State.FrontToBack, 0);
+    EXPECT_FLOAT_EQ(State.Results.Gain, -120);
+    EXPECT_FLOAT_EQ(State.Results.FrontToBack, 0);
 }
 
 TEST(EnginePattern, ScanAnglesAndLevels) {
@@ -466,7 +466,7 @@ TEST(EnginePattern, ScanAnglesAndLevels) {
     EXPECT_NEAR(PatternLevel("H", 0, reference), 0, 1e-6);
     EXPECT_NEAR(PatternLevel("E", 0, reference), 0, 1e-6);
     // Straight behind in the H plane: the front-to-back ratio.
-    EXPECT_NEAR(PatternLevel("H", angles[ScanPoints - 1], reference), State.FrontToBack, 1e-3);
+    EXPECT_NEAR(PatternLevel("H", angles[ScanPoints - 1], reference), State.Results.FrontToBack, 1e-3);
 
     double h[ScanPoints + 1], e[ScanPoints + 1];
     ASSERT_EQ(PatternPass("H", h), ScanPoints);
@@ -501,7 +501,7 @@ TEST(EnginePattern, LevelsAboveTheForwardLevelCountAsZero) {
     // The reference design turned round: its main lobe points backwards.
     LoadDesign(144, {{0.92f, 0, 0.006f}, {0.98f, 0.3f, 0.006f}, {1.04f, 0.7f, 0.006f}});
     CalculateDesign();
-    ASSERT_LT(State.FrontToBack, 0);
+    ASSERT_LT(State.Results.FrontToBack, 0);
     const double reference = ReferenceLevel();
     EXPECT_EQ(PatternLevel("H", Pi, reference), 0);
     EXPECT_NEAR(PatternLevel("H", 0, reference), 0, 1e-6);

@@ -9,11 +9,11 @@
 inline void PutReferenceDesign() {
     const float lengths[] = {1.04f, 0.98f, 0.92f};
     const float positions[] = {0, 0.4f, 0.7f};
-    State.Frequency = 144;
-    State.ElementCount = 3;
+    State.Design.Frequency = 144;
+    State.Design.ElementCount = 3;
     for (int i = 1; i <= 3; ++i) {
-        State.ElementLength[i] = lengths[i - 1];
-        State.ElementSpacing[i] = positions[i - 1];
-        State.ElementDiameter[i] = 0.006f;
+        State.Design.ElementLength[i] = lengths[i - 1];
+        State.Design.ElementSpacing[i] = positions[i - 1];
+        State.Design.ElementDiameter[i] = 0.006f;
     }
 }
