@@ -254,7 +254,8 @@ TEST(DesignFile, RecordAndState) {
     EXPECT_EQ(State.FileName, "KEEP.KVN");
     EXPECT_EQ(State.MatchType, "GAMMA");
     ExpectEqualRecords({State.Design, State.Results}, ThreeElementRecord());
-    EXPECT_EQ(WriteDesignFile({State.Design, State.Results}), WriteDesignFile(ThreeElementRecord()));
+    EXPECT_EQ(WriteDesignFile({State.Design, State.Results}),
+              WriteDesignFile(ThreeElementRecord()));
 }
 
 }  // namespace
