@@ -67,10 +67,29 @@ inline bool IsExtended(const std::string& key, int scan) {
     return key.size() == 2 && key[0] == '\0' && static_cast<unsigned char>(key[1]) == scan;
 }
 
+// Without a terminal (a test driver runs the machine): keys are put into the
+// queue as the terminal's decoder puts them, and the handler says what waiting
+// for a key on an empty queue does. It must not return; without one the
+// program ends with status 1.
+void QueueKey(const std::string& key);
+int QueuedKeys();
+using NoKeyHandler = void (*)();
+void SetNoKeyHandler(NoKeyHandler handler);
+
 // ---- Sound ----
 void Beep();
 // A tone of that length in clock ticks (18.2 per second).
 void Tone(int hertz, int ticks);
+
+// Without a terminal every beep and tone is recorded in order.
+struct HeardSound {
+    bool IsBeep;
+    int Hertz;
+    int Ticks;
+};
+const std::vector<HeardSound>& SoundsHeard();
+int BeepsHeard();
+void ForgetSounds();
 
 // ---- Frames ----
 // Shows the model now (the presenter does this by itself while keys are

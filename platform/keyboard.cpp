@@ -1,5 +1,5 @@
-// The keyboard: a queue of keys filled by the terminal's key decoder or by the
-// headless driver's script.
+// The keyboard: a queue of keys filled by the terminal's key decoder or, without
+// a terminal, by whoever runs the machine (the tests' driver).
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
@@ -7,11 +7,10 @@
 
 #include <cerrno>
 #include <deque>
-#include <stdexcept>
 
 #include "platform/console.h"
-#include "platform/headless.h"
 #include "platform/key_decoder.h"
+#include "platform/system.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -20,15 +19,22 @@ std::deque<std::string> keys;
 KeyDecoder decoder;
 int pendingScan = -1;  // WaitChar: the scan code still to deliver
 long emptyPolls = 0;
-// A program polling an empty script this often is waiting for a key that will
-// never come: the headless run ends there.
+// A program polling an empty queue this often without a terminal is waiting for
+// a key that will never come: the run ends there.
 constexpr long MaxEmptyPolls = 200000;
 long long lastByteMs = 0;
+NoKeyHandler noKeyHandler = nullptr;
 
 long long NowMs() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Without a terminal no key will come to an empty queue.
+[[noreturn]] void NoKeyWillCome() {
+    if (noKeyHandler != nullptr) noKeyHandler();
+    ProgramEnd(1);
 }
 
 void TakeDecoded(std::vector<std::string>& found) {
@@ -68,42 +74,6 @@ std::string Pop() {
     return key;
 }
 
-std::string Extended(int scan) {
-    return std::string(1, '\0') + static_cast<char>(scan);
-}
-
-// The key a braced name in a script stands for.
-std::string NamedKey(const std::string& name) {
-    struct Named {
-        const char* Name;
-        int Code;  // > 0 a character, < 0 an extended key's scan code
-    };
-    static const Named table[] = {
-        {"ENTER", 13},      {"ESC", 27},        {"BS", 8},          {"TAB", 9},
-        {"UP", -KeyUp},     {"DOWN", -KeyDown}, {"LEFT", -KeyLeft}, {"RIGHT", -KeyRight},
-        {"HOME", -KeyHome}, {"END", -KeyEnd},   {"PGUP", -KeyPgUp}, {"PGDN", -KeyPgDn},
-        {"INS", -KeyIns},   {"DEL", -KeyDel},   {"{", '{'},
-    };
-    for (const Named& n : table) {
-        if (name == n.Name)
-            return n.Code > 0 ? std::string(1, static_cast<char>(n.Code)) : Extended(-n.Code);
-    }
-    if (name.size() >= 2 && name[0] == 'F') {
-        int f = 0;
-        for (size_t i = 1; i < name.size() && f <= 10; ++i) {
-            if (name[i] < '0' || name[i] > '9') {
-                f = 0;
-                break;
-            }
-            f = f * 10 + (name[i] - '0');
-        }
-        if (f >= 1 && f <= 10) return Extended(KeyF1 + f - 1);
-    }
-    if (name.size() == 6 && name.compare(0, 5, "CTRL-") == 0 && name[5] >= 'A' && name[5] <= 'Z')
-        return std::string(1, static_cast<char>(name[5] - 'A' + 1));
-    throw std::invalid_argument("unknown key name in script: {" + name + "}");
-}
-
 }  // namespace
 
 void ResetKeyboard() {
@@ -128,14 +98,14 @@ std::string PollKey() {
         emptyPolls = 0;
         return Pop();
     }
-    if (!TerminalActive() && ++emptyPolls > MaxEmptyPolls) HeadlessScriptRanOut();
+    if (!TerminalActive() && ++emptyPolls > MaxEmptyPolls) NoKeyWillCome();
     return "";
 }
 
 std::string WaitKey() {
     if (pendingScan >= 0) return PollKey();
     if (!TerminalActive()) {
-        if (keys.empty()) HeadlessScriptRanOut();
+        if (keys.empty()) NoKeyWillCome();
         emptyPolls = 0;
         return Pop();
     }
@@ -191,23 +161,14 @@ int WaitChar() {
     return static_cast<unsigned char>(key[0]);
 }
 
-void HeadlessKeys(const std::string& script) {
-    size_t i = 0;
-    while (i < script.size()) {
-        if (script[i] != '{') {
-            keys.emplace_back(1, script[i]);
-            ++i;
-            continue;
-        }
-        // "{{}" is a brace; otherwise the name runs to the next "}".
-        size_t close = script.compare(i, 3, "{{}") == 0 ? i + 2 : script.find('}', i + 1);
-        if (close == std::string::npos)
-            throw std::invalid_argument("unclosed key name in script: " + script.substr(i));
-        keys.push_back(NamedKey(script.substr(i + 1, close - i - 1)));
-        i = close + 1;
-    }
+void QueueKey(const std::string& key) {
+    keys.push_back(key);
 }
 
-int HeadlessKeysLeft() {
+int QueuedKeys() {
     return static_cast<int>(keys.size());
+}
+
+void SetNoKeyHandler(NoKeyHandler handler) {
+    noKeyHandler = handler;
 }

@@ -1,12 +1,11 @@
 // The speaker. On a terminal every beep rings the bell once and a run of tones
 // rings it once; the lengths only pace the program a little, so that nothing
-// feels sluggish. Off the terminal every sound is recorded for the tests.
+// feels sluggish. Off the terminal every sound is recorded (for the tests).
 #include <time.h>
 
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/headless.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -60,12 +59,12 @@ void Tone(int hertz, int ticks) {
     lastToneEndMs = NowMs();
 }
 
-const std::vector<HeardSound>& HeadlessSounds() {
+const std::vector<HeardSound>& SoundsHeard() {
     return heard;
 }
-int HeadlessBeepCount() {
+int BeepsHeard() {
     return beeps;
 }
-void HeadlessClearSounds() {
+void ForgetSounds() {
     ResetSounds();
 }

@@ -25,6 +25,9 @@ std::string rescueText;
 std::string farewell;
 bool ending = false;
 int interpreterRuns = 0;
+std::string fixedDate;
+std::string fixedTime;
+ProgramEndHandler programEndHandler = nullptr;
 
 std::string LocalTimeText(const char* format) {
     time_t now = time(nullptr);
@@ -116,18 +119,23 @@ void WriteStderrLine(const std::string& text) {
 }  // namespace
 
 std::string DateText() {
-    if (!HeadlessDateOverride().empty()) return HeadlessDateOverride();
+    if (!fixedDate.empty()) return fixedDate;
     return LocalTimeText("%m-%d-%Y");
 }
 
+void SetFixedClock(const std::string& date, const std::string& time) {
+    fixedDate = date;
+    fixedTime = time;
+}
+
 std::string TimeText() {
-    if (!HeadlessTimeOverride().empty()) return HeadlessTimeOverride();
+    if (!fixedTime.empty()) return fixedTime;
     return LocalTimeText("%H:%M:%S");
 }
 
 int RunCommandInterpreter() {
     if (!TerminalActive()) {
-        // The headless driver and runs without a terminal only count the call.
+        // Runs without a terminal (the tests) only count the call.
         ++interpreterRuns;
         return 0;
     }
@@ -142,7 +150,7 @@ int RunCommandInterpreter() {
     }
 }
 
-int HeadlessCommandInterpreterRuns() {
+int CommandInterpreterRuns() {
     return interpreterRuns;
 }
 void ResetCommandInterpreterRuns() {
@@ -171,6 +179,10 @@ void SetFarewellMessage(const std::string& text) {
     farewell = text;
 }
 
+void SetProgramEndHandler(ProgramEndHandler handler) {
+    programEndHandler = handler;
+}
+
 void ProgramEnd(int status) {
     if (!ending) {
         // Closing can fail and deliver an error whose handler ends the program
@@ -182,7 +194,7 @@ void ProgramEnd(int status) {
         FileCloseAll();
         PrinterClose();
     }
-    if (HeadlessRunActive()) HeadlessEndRun(status);
+    if (programEndHandler != nullptr) programEndHandler(status);
     TerminalRestore();
     WriteStderrLine(farewell);
     std::exit(status);

@@ -7,11 +7,16 @@
 std::string DateText();
 // "HH:MM:SS"
 std::string TimeText();
+// Fixed texts for DateText and TimeText ("" gives the clock again).
+void SetFixedClock(const std::string& date, const std::string& time);
 
 // Restores the normal screen and cooked mode, runs $SHELL (or /bin/sh)
 // interactively, then takes the terminal back and repaints everything.
 // Returns 0 when the shell ran, otherwise an error number after DeliverError.
 int RunCommandInterpreter();
+// Without a terminal the command interpreter is not run, only counted.
+int CommandInterpreterRuns();
+void ResetCommandInterpreterRuns();
 
 // Starts the machine on the real terminal: raw mode, alternate screen,
 // presenter, signal handling. Returns false when standard input/output is not
@@ -27,8 +32,12 @@ void InstallRescueHook(RescueHook hook);
 std::string RunRescue();
 
 // Closes all files, restores the terminal, ends the process with status.
-// Under the headless driver the run ends and the status is reported to the test.
 [[noreturn]] void ProgramEnd(int status);
+// Called by ProgramEnd once the files are closed, before the terminal is
+// restored; a test driver ends its run there (by throwing). When it returns,
+// the program ends as usual.
+using ProgramEndHandler = void (*)(int status);
+void SetProgramEndHandler(ProgramEndHandler handler);
 
 // A line written to standard error after the terminal is restored at the end.
 void SetFarewellMessage(const std::string& text);

@@ -102,13 +102,5 @@ void AbandonFailedOperations();
 // files abandoned, the rescue hook run (SIGTERM, SIGHUP), the terminal restored,
 // a line on standard error, exit status 128 + the signal.
 [[noreturn]] void EndFromSignal(int signalNumber);
-void ResetCommandInterpreterRuns();
 // sound.cpp
 void ResetSounds();
-// headless.cpp: the driver ends the run (script used up, or ProgramEnd).
-[[noreturn]] void HeadlessScriptRanOut();
-bool HeadlessRunActive();
-[[noreturn]] void HeadlessEndRun(int status);
-// headless.cpp: fixed date and time texts for tests ("" = the clock).
-const std::string& HeadlessDateOverride();
-const std::string& HeadlessTimeOverride();

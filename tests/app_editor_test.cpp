@@ -12,7 +12,7 @@
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "platform/console.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "tests/reference_design.h"
 
 namespace {

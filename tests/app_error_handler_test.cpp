@@ -17,7 +17,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 
 namespace {
 

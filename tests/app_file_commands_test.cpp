@@ -25,7 +25,7 @@
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/files.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "ui/dirprog.h"
 
 namespace {

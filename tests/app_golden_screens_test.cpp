@@ -19,7 +19,7 @@
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "platform/console.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "platform/key_decoder.h"
 #include "ui/dirprog.h"
 #include "ui/fields.h"

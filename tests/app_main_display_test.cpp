@@ -7,7 +7,7 @@
 #include "app/main_display.h"
 #include "core/design_state.h"
 #include "platform/console.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/options_file.h"
 #include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "tests/reference_design.h"
 
 namespace {

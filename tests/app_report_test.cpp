@@ -15,7 +15,7 @@
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "platform/console.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "platform/printer.h"
 #include "tests/reference_design.h"
 

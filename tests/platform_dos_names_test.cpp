@@ -17,7 +17,7 @@
 #include "platform/dos_names.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 
 namespace {
 

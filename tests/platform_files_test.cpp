@@ -16,7 +16,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "tests/error_recorder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/console.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 
 namespace {
 

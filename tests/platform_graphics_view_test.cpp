@@ -15,7 +15,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/graphics_view.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 
 namespace {
 

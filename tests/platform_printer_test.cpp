@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "platform/printer.h"
 #include "tests/error_recorder.h"
 

@@ -10,7 +10,7 @@
 #include "core/design_state.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "ui/dirprog.h"
 
 namespace {

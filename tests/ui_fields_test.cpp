@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "ui/fields.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "ui/makewind.h"
 
 namespace {

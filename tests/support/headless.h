@@ -1,11 +1,15 @@
-// The headless driver: runs program code against the in-memory machine with
-// scripted keys, and reads back cells, pixels, sounds and printer bytes.
+// The headless driver of the tests: runs program code against the in-memory
+// machine with scripted keys, and reads back cells, pixels, sounds and printer
+// bytes. It feeds the machine the way the terminal does (keys into the key
+// queue) and uses only the platform's public headers.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/console.h"
 
 // Resets the whole machine (screen, keys, sounds, printer, files, graphics,
 // error handler) and makes a fresh temporary folder the current directory.
@@ -27,12 +31,7 @@ int HeadlessKeysLeft();
 // returned.
 int HeadlessRun(const std::function<void()>& body);
 
-// What was heard: each beep and tone in order.
-struct HeardSound {
-    bool IsBeep;
-    int Hertz;
-    int Ticks;
-};
+// What was heard: each beep and tone in order (HeardSound: platform/console.h).
 const std::vector<HeardSound>& HeadlessSounds();
 int HeadlessBeepCount();
 void HeadlessClearSounds();
