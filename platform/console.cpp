@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/graphics.h"
-#include "platform/terminal.h"
+#include "platform/terminal_internal.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/system.h"
-#include "platform/terminal.h"
+#include "platform/terminal_internal.h"
 
 namespace {
 

@@ -14,34 +14,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/escape_codes.h"
 #include "platform/graphics.h"
 
 namespace {
-
-struct Rgb {
-    int R, G, B;
-};
-
-// The 16 colours of the PC display.
-constexpr std::array<Rgb, 16> PcColours = {{{0, 0, 0},
-                                            {0, 0, 170},
-                                            {0, 170, 0},
-                                            {0, 170, 170},
-                                            {170, 0, 0},
-                                            {170, 0, 170},
-                                            {170, 85, 0},
-                                            {170, 170, 170},
-                                            {85, 85, 85},
-                                            {85, 85, 255},
-                                            {85, 255, 85},
-                                            {85, 255, 255},
-                                            {255, 85, 85},
-                                            {255, 85, 255},
-                                            {255, 255, 85},
-                                            {255, 255, 255}}};
-
-// PC colour number to the ANSI colour number (blue and red swap places).
-constexpr int AnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 long MillisecondsNow() {
     timespec ts;
@@ -51,11 +27,13 @@ long MillisecondsNow() {
 
 // True when the device attributes reply "ESC [ ? a ; b ; ... c" lists 4.
 bool ListsSixel(const std::string& reply) {
-    size_t start = reply.find("\x1b[?");
+    const std::string opening = DeviceAttributesReply;
+    size_t start = reply.find(opening);
     if (start == std::string::npos) return false;
-    size_t end = reply.find('c', start);
+    size_t end = reply.find(DeviceAttributesReplyEnd, start);
     if (end == std::string::npos) return false;
-    std::string params = reply.substr(start + 3, end - start - 3);
+    std::string params =
+        reply.substr(start + opening.size(), end - start - opening.size());
     size_t pos = 0;
     while (pos <= params.size()) {
         size_t semi = params.find(';', pos);
@@ -64,56 +42,6 @@ bool ListsSixel(const std::string& reply) {
         pos = semi + 1;
     }
     return false;
-}
-
-int CubeLevel(int v) {
-    static const int levels[6] = {0, 95, 135, 175, 215, 255};
-    int best = 0;
-    for (int i = 1; i < 6; ++i) {
-        if (std::abs(levels[i] - v) < std::abs(levels[best] - v)) best = i;
-    }
-    return best;
-}
-
-int Cube256(int pc) {
-    const Rgb& c = PcColours[pc & 15];
-    return 16 + 36 * CubeLevel(c.R) + 6 * CubeLevel(c.G) + CubeLevel(c.B);
-}
-
-std::string ForeSgr(int pc, ColourMode mode) {
-    pc &= 15;
-    switch (mode) {
-        case ColourMode::Ansi16:
-            return (pc >= 8 ? "9" : "3") + std::to_string(AnsiOf[pc & 7]);
-        case ColourMode::Cube256:
-            return "38;5;" + std::to_string(Cube256(pc));
-        case ColourMode::TrueColour: {
-            const Rgb& c = PcColours[pc];
-            return "38;2;" + std::to_string(c.R) + ";" + std::to_string(c.G) + ";" +
-                   std::to_string(c.B);
-        }
-    }
-    return "37";
-}
-
-std::string BackSgr(int pc, ColourMode mode) {
-    pc &= 15;
-    switch (mode) {
-        case ColourMode::Ansi16:
-            return (pc >= 8 ? "10" : "4") + std::to_string(AnsiOf[pc & 7]);
-        case ColourMode::Cube256:
-            return "48;5;" + std::to_string(Cube256(pc));
-        case ColourMode::TrueColour: {
-            const Rgb& c = PcColours[pc];
-            return "48;2;" + std::to_string(c.R) + ";" + std::to_string(c.G) + ";" +
-                   std::to_string(c.B);
-        }
-    }
-    return "40";
-}
-
-void MoveTo(std::string& out, int row, int column) {
-    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
 // The framebuffer as it is seen: every pixel as the PC colour it shows in.
@@ -225,24 +153,24 @@ std::string RenderSixel(const Picture& p, int termRows, int termColumns) {
     int coveredCols = std::min(termColumns, (outW + cellW - 1) / cellW);
     int coveredRows = std::min(termRows, (outH + cellH - 1) / cellH);
     int left = (termColumns - coveredCols) / 2;
-    out += "\x1b[0m";
+    out += AttributesOff;
     for (int r = 1; r <= termRows; ++r) {
         if (r <= coveredRows) {
             if (left > 0) {
-                MoveTo(out, r, 1);
+                out += CursorToRowColumn(r, 1);
                 out.append(left, ' ');
             }
             int from = left + coveredCols + 1;
             if (from <= termColumns) {
-                MoveTo(out, r, from);
+                out += CursorToRowColumn(r, from);
                 out.append(termColumns - from + 1, ' ');
             }
         } else {
-            MoveTo(out, r, 1);
+            out += CursorToRowColumn(r, 1);
             out.append(termColumns, ' ');
         }
     }
-    MoveTo(out, 1, left + 1);
+    out += CursorToRowColumn(1, left + 1);
 
     std::vector<int> xs = BlockEdges(p.Width, outW), ys = BlockEdges(p.Height, outH);
     // The scaled picture, each output pixel the strongest colour of its block.
@@ -254,14 +182,12 @@ std::string RenderSixel(const Picture& p, int termRows, int termColumns) {
         }
     }
 
-    out += "\x1bP0;1;0q\"1;1;" + std::to_string(outW) + ";" + std::to_string(outH);
+    out += SixelBegin + SixelRaster(outW, outH);
     bool used[16] = {};
     for (uint8_t c : scaled) used[c] = true;
     for (int c = 0; c < 16; ++c) {
         if (!used[c]) continue;
-        const Rgb& rgb = PcColours[c];
-        out += "#" + std::to_string(c) + ";2;" + std::to_string(rgb.R * 100 / 255) + ";" +
-               std::to_string(rgb.G * 100 / 255) + ";" + std::to_string(rgb.B * 100 / 255);
+        out += SixelDefineColour(c, PcColour(c));
     }
     std::vector<uint8_t> bits(outW);
     for (int band = 0; band < outH; band += 6) {
@@ -282,24 +208,19 @@ std::string RenderSixel(const Picture& p, int termRows, int termColumns) {
                 }
             }
             if (!any) continue;
-            if (!firstColour) out += '$';
+            if (!firstColour) out += SixelBandStart;
             firstColour = false;
-            out += "#" + std::to_string(c);
+            out += SixelUseColour(c);
             for (int x = 0; x <= last;) {
                 int run = 1;
                 while (x + run <= last && bits[x + run] == bits[x]) ++run;
-                char ch = static_cast<char>(63 + bits[x]);
-                if (run >= 4) {
-                    out += "!" + std::to_string(run) + ch;
-                } else {
-                    out.append(run, ch);
-                }
+                out += SixelRun(run, static_cast<char>(63 + bits[x]));
                 x += run;
             }
         }
-        if (band + 6 < outH) out += '-';
+        if (band + 6 < outH) out += SixelNextBand;
     }
-    out += "\x1b\\";
+    out += StringTerminator;
     return out;
 }
 
@@ -371,11 +292,11 @@ std::string RenderCells(const Picture& p, int termRows, int termColumns, bool ut
     static const int dotBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
     std::string out;
     out.reserve(static_cast<size_t>(termRows) * termColumns * 4);
-    std::string back = BackSgr(p.Background, colours);
+    std::string back = BackgroundParams(p.Background, colours);
     int fore = -1;
-    out += "\x1b[0;" + back + "m";
+    out += Sgr("0;" + back);
     for (int row = 0; row < termRows; ++row) {
-        MoveTo(out, row + 1, 1);
+        out += CursorToRowColumn(row + 1, 1);
         for (int col = 0; col < termColumns; ++col) {
             size_t at = static_cast<size_t>(row) * termColumns + col;
             int colour = p.Background;
@@ -418,13 +339,13 @@ std::string RenderCells(const Picture& p, int termRows, int termColumns, bool ut
                 }
             }
             if (glyph != " " && colour != fore) {
-                out += "\x1b[" + ForeSgr(colour, colours) + "m";
+                out += Sgr(ForegroundParams(colour, colours));
                 fore = colour;
             }
             out += glyph;
         }
     }
-    out += "\x1b[0m";
+    out += AttributesOff;
     return out;
 }
 
@@ -453,8 +374,8 @@ GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut, std::string& received) {
         restore = tcsetattr(fdIn, TCSANOW, &raw) == 0;
     }
 
-    const char query[] = "\x1b[c";
-    bool sent = write(fdOut, query, sizeof query - 1) == static_cast<ssize_t>(sizeof query - 1);
+    const std::string query = DeviceAttributesQuery;
+    bool sent = write(fdOut, query.data(), query.size()) == static_cast<ssize_t>(query.size());
     std::string reply;
     long deadline = MillisecondsNow() + 100;
     while (sent) {
@@ -469,8 +390,10 @@ GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut, std::string& received) {
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;
         reply.append(buffer, static_cast<size_t>(n));
-        size_t start = reply.find("\x1b[?");
-        if (start != std::string::npos && reply.find('c', start) != std::string::npos) break;
+        size_t start = reply.find(DeviceAttributesReply);
+        if (start != std::string::npos &&
+            reply.find(DeviceAttributesReplyEnd, start) != std::string::npos)
+            break;
     }
     if (restore) tcsetattr(fdIn, TCSANOW, &saved);
     received = reply;

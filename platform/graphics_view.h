@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/escape_codes.h"
+
 enum class GraphicsStyle { Braille, Sixel };
 
 // KORVANE_GRAPHICS=sixel|braille forces the style; otherwise the terminal is
@@ -15,8 +17,6 @@ GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut);
 // keys typed meanwhile) so that the caller can pass the keys on.
 GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut, std::string& received);
 
-// Colour modes of the presenter.
-enum class ColourMode { Ansi16, Cube256, TrueColour };
 
 // The bytes that draw the current framebuffer (graphics.h) on a terminal of
 // termRows x termColumns cells, cursor moves included, from the top-left.

@@ -1,14 +1,16 @@
 // Terminal key decoding: plain bytes, CSI and SS3 sequences of the common
 // terminals (xterm, VT220, rxvt, the Linux console, tmux and screen), UTF-8.
+// The sequences read are listed in platform/escape_codes.h.
 #include "platform/key_decoder.h"
 
 #include <cstdint>
 
 #include "platform/console.h"
+#include "platform/escape_codes.h"
 
 namespace {
 
-constexpr char Esc = 0x1b;
+constexpr char Esc = EscByte;
 // Longest escape sequence kept; longer ones are still read to their end and dropped.
 constexpr size_t MaxSequence = 32;
 

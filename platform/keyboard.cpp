@@ -11,7 +11,7 @@
 #include "platform/console.h"
 #include "platform/key_decoder.h"
 #include "platform/system.h"
-#include "platform/terminal.h"
+#include "platform/terminal_internal.h"
 
 namespace {
 

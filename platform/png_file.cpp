@@ -3,22 +3,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/escape_codes.h"
 #include "platform/graphics.h"
 
 #ifdef KORVANE_HAVE_PNG
 #include <png.h>
 #endif
-
-namespace {
-
-#ifdef KORVANE_HAVE_PNG
-constexpr unsigned char PngPalette[16][3] = {
-    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},  {170, 0, 0},   {170, 0, 170},
-    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},  {85, 255, 85}, {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
-#endif
-
-}  // namespace
 
 bool WriteGraphicsPng(const std::string& path) {
 #ifdef KORVANE_HAVE_PNG
@@ -51,7 +41,10 @@ bool WriteGraphicsPng(const std::string& path) {
         for (int x = 0; x < width; ++x) {
             int c = fb[static_cast<size_t>(y) * width + x] & 15;
             int shown = c == 0 ? background : (twoColour ? 15 : c);
-            for (int k = 0; k < 3; ++k) row[static_cast<size_t>(x) * 3 + k] = PngPalette[shown][k];
+            const Rgb colour = PcColour(shown);
+            row[static_cast<size_t>(x) * 3] = colour.R;
+            row[static_cast<size_t>(x) * 3 + 1] = colour.G;
+            row[static_cast<size_t>(x) * 3 + 2] = colour.B;
         }
         png_write_row(png, row.data());
     }

@@ -15,7 +15,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/printer.h"
-#include "platform/terminal.h"
+#include "platform/terminal_internal.h"
 
 namespace {
 

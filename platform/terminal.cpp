@@ -1,7 +1,7 @@
 // The terminal presenter: frames of the text or graphics screen on a real
 // terminal, raw mode and the alternate screen, and the signals that must give
 // the terminal back.
-#include "platform/terminal.h"
+#include "platform/terminal_internal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -18,18 +18,13 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/escape_codes.h"
 #include "platform/graphics.h"
 #include "platform/key_decoder.h"
 
 // ---- Rendering ----
 
 namespace {
-
-const Rgb PcPalette[16] = {
-    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
-    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
-};
 
 // Code page 437 in plain ASCII for terminals without UTF-8: lines and corners
 // as - = | +, shades and blocks as . : #, letters without their accents.
@@ -61,56 +56,7 @@ void AppendUtf8(std::string& out, unsigned cp) {
     }
 }
 
-void AppendNumber(std::string& out, int n) {
-    out += std::to_string(n);
-}
-
-void AppendMove(std::string& out, int row, int column) {
-    out += "\x1b[";
-    AppendNumber(out, row);
-    if (column != 1) {
-        out += ';';
-        AppendNumber(out, column);
-    }
-    out += 'H';
-}
-
-int Distance(const Rgb& a, int r, int g, int b) {
-    return (a.R - r) * (a.R - r) + (a.G - g) * (a.G - g) + (a.B - b) * (a.B - b);
-}
-
 }  // namespace
-
-Rgb PcColour(int colour) {
-    return PcPalette[colour & 15];
-}
-
-int AnsiColourIndex(int pcColour) {
-    int c = pcColour & 15;
-    return (c & 8) | ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2);
-}
-
-int Cube256Index(int pcColour) {
-    static const int levels[6] = {0, 95, 135, 175, 215, 255};
-    const Rgb& want = PcColour(pcColour);
-    int best = 16, bestDistance = 1 << 30;
-    for (int i = 16; i < 256; ++i) {
-        int r, g, b;
-        if (i < 232) {
-            r = levels[(i - 16) / 36];
-            g = levels[(i - 16) / 6 % 6];
-            b = levels[(i - 16) % 6];
-        } else {
-            r = g = b = 8 + 10 * (i - 232);
-        }
-        int d = Distance(want, r, g, b);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return best;
-}
 
 ColourMode ColourModeFor(const char* colorTerm, const char* term) {
     if (colorTerm != nullptr &&
@@ -121,33 +67,10 @@ ColourMode ColourModeFor(const char* colorTerm, const char* term) {
 }
 
 std::string AttributeSgr(int attribute, ColourMode colours) {
-    int fore = attribute & 15;
-    int back = (attribute >> 4) & 7;
-    std::string out = "\x1b[0";
-    if (attribute & 0x80) out += ";5";
-    switch (colours) {
-        case ColourMode::TrueColour: {
-            const Rgb& f = PcColour(fore);
-            const Rgb& b = PcColour(back);
-            out += ";38;2;" + std::to_string(f.R) + ';' + std::to_string(f.G) + ';' +
-                   std::to_string(f.B);
-            out += ";48;2;" + std::to_string(b.R) + ';' + std::to_string(b.G) + ';' +
-                   std::to_string(b.B);
-            break;
-        }
-        case ColourMode::Cube256:
-            out += ";38;5;" + std::to_string(Cube256Index(fore));
-            out += ";48;5;" + std::to_string(Cube256Index(back));
-            break;
-        case ColourMode::Ansi16: {
-            int f = AnsiColourIndex(fore);
-            out += ';' + std::to_string(f < 8 ? 30 + f : 90 + f - 8);
-            out += ';' + std::to_string(40 + AnsiColourIndex(back));
-            break;
-        }
-    }
-    out += 'm';
-    return out;
+    std::string params = attribute & 0x80 ? "0;5;" : "0;";
+    params += ForegroundParams(attribute & 15, colours) + ';';
+    params += BackgroundParams((attribute >> 4) & 7, colours);
+    return Sgr(params);
 }
 
 std::string CellText(uint8_t code, bool utf8) {
@@ -161,7 +84,7 @@ std::string RenderTextFrame(const TextFrame* shown, const TextFrame& next, Colou
                             bool utf8) {
     std::string out;
     const bool full = shown == nullptr;
-    if (full) out += "\x1b[0m\x1b[2J";
+    if (full) out += std::string(AttributesOff) + EraseScreen;
     int attribute = -1;  // the terminal's attribute, unknown at the start
     int atRow = -1, atColumn = -1;
     bool wrote = false;
@@ -182,7 +105,7 @@ std::string RenderTextFrame(const TextFrame* shown, const TextFrame& next, Colou
                     for (int k = atColumn; k < column; ++k)
                         out += CellText(next.Chars[(row - 1) * ScreenColumns + (k - 1)], utf8);
                 } else {
-                    AppendMove(out, row, column);
+                    AppendCursorTo(out, row, column);
                 }
             }
             if (next.Attrs[i] != attribute) {
@@ -199,10 +122,10 @@ std::string RenderTextFrame(const TextFrame* shown, const TextFrame& next, Colou
     bool moved =
         full || shown->CursorRow != next.CursorRow || shown->CursorColumn != next.CursorColumn;
     if (next.CursorVisible) {
-        if (wrote || moved || visibility) AppendMove(out, next.CursorRow, next.CursorColumn);
-        if (visibility) out += "\x1b[?25h";
+        if (wrote || moved || visibility) AppendCursorTo(out, next.CursorRow, next.CursorColumn);
+        if (visibility) out += CursorShow;
     } else if (visibility) {
-        out += "\x1b[?25l";
+        out += CursorHide;
     }
     return out;
 }
@@ -226,9 +149,6 @@ constexpr long long FrameIntervalMs = 30;
 // at once (a computation that never polls the keyboard).
 constexpr unsigned EndFallbackSeconds = 2;
 constexpr unsigned EndWorkSeconds = 5;
-
-const char EnterBytes[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
-const char RestoreBytes[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 bool active = false;
 bool suspended = false;
@@ -302,7 +222,7 @@ void Wake() {
 void GiveTerminalNow() {
     if (!rawNow) return;
     rawNow = 0;
-    WriteBytes(RestoreBytes, sizeof RestoreBytes - 1);
+    WriteBytes(GiveTerminalBack, sizeof GiveTerminalBack - 1);
     tcsetattr(InFd, TCSANOW, &savedModes);
 }
 
@@ -327,7 +247,7 @@ void TakeTerminal() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(InFd, TCSANOW, &raw);
-    WriteBytes(EnterBytes, sizeof EnterBytes - 1);
+    WriteBytes(TakeTerminalOver, sizeof TakeTerminalOver - 1);
     rawNow = 1;
     QuerySize();
     shownValid = false;
@@ -507,7 +427,7 @@ void TerminalPresent() {
         bool changed = shownMode != mode || shownBackground != GraphicsBackground() ||
                        shownPixels.size() != count ||
                        (count > 0 && std::memcmp(shownPixels.data(), pixels, count) != 0);
-        if (shownMode != mode) out += "\x1b[0m\x1b[?25l\x1b[2J";
+        if (shownMode != mode) out += std::string(AttributesOff) + CursorHide + EraseScreen;
         if (changed) {
             out += RenderGraphics(graphicsStyle, termRows, termColumns, utf8, colours);
             shownPixels.assign(pixels, pixels + count);
@@ -516,7 +436,8 @@ void TerminalPresent() {
         shownValid = false;  // back in text mode everything is painted again
     } else if (tooSmall) {
         if (!noticeShown || shownMode != mode) {
-            out += "\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + TooSmallNotice(termColumns);
+            out += std::string(AttributesOff) + CursorHide + EraseScreen + CursorHome +
+                   TooSmallNotice(termColumns);
             noticeShown = true;
         }
         shownValid = false;

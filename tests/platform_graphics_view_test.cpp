@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/graphics_view.h"
+#include "platform/terminal.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -148,6 +149,32 @@ TEST_F(GraphicsViewTest, BrailleDotsOfSmallBlocks) {
     int lit = 0;
     for (const Cell& c : s.Cells) lit += c.Text != " ";
     EXPECT_EQ(lit, 2);
+}
+
+// The graphics view shows a PC colour exactly as the text view does, in every
+// colour mode (in 256 colours the grey ramp is nearer to the greys than the
+// cube).
+TEST_F(GraphicsViewTest, ColoursAsTheTextViewShowsThem) {
+    SetColours(7, 0);
+    SetScreenMode(EgaMode);
+    struct Case {
+        int Colour;
+        ColourMode Mode;
+        const char* Fore;
+    };
+    const Case cases[] = {
+        {8, ColourMode::Cube256, "38;5;240"},  {7, ColourMode::Cube256, "38;5;248"},
+        {12, ColourMode::Cube256, "38;5;203"}, {12, ColourMode::Ansi16, "91"},
+        {1, ColourMode::Ansi16, "34"},         {6, ColourMode::TrueColour, "38;2;170;85;0"},
+    };
+    for (const Case& c : cases) {
+        GraphicsPixel(0, 0, c.Colour);
+        Screen s = Replay(RenderGraphics(GraphicsStyle::Braille, 25, 80, true, c.Mode), 25, 80);
+        EXPECT_EQ(s.At(1, Left).Fore, c.Fore) << c.Colour;
+        const std::string text = AttributeSgr(c.Colour, c.Mode);
+        EXPECT_EQ(text.substr(0, 4 + std::string(c.Fore).size()), "\x1b[0;" + std::string(c.Fore))
+            << c.Colour;
+    }
 }
 
 TEST_F(GraphicsViewTest, ColourZeroAndTheBackgroundColourAreNotLit) {

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/console.h"
-#include "platform/terminal.h"
+#include "platform/terminal_internal.h"
 
 namespace {
 
