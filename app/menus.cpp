@@ -48,42 +48,28 @@ void StartUp() {
     LoadOptions();
 }
 
-void MainLoop() {
-    bool quitRequested = false;
-    while (!quitRequested) {
-        const std::vector<MenuItem> items = {
-            {"File", "Open, Save, or Print a file"},
-            {"Edit", "Change some values"},
-            {"Calculate", "Do some calculations on the current data"},
-            {"Toolbox", "Matching, Effective diameters etc."},
-            {"Help", "Information about KORVANE"},
-            {"Options", "Set screen colours etc."},
-            {"Quit", "Exit KORVANE"},
-        };
-        DrawMainDisplay();
-        const std::string choice = ShowMenu(5, items);
-        if (choice == "F") {
-            FileMenu();
-        } else if (choice == "E") {
-            EditDesign();
-        } else if (choice == "T") {
-            ToolboxMenu();
-        } else if (choice == "C") {
-            CalculateMenu();
-        } else if (choice == "H") {
-            ShowHelp();
-        } else if (choice == "O") {
-            OptionsDialog();
-        } else {
-            quitRequested = AskYesNo("Do you really want to quit") != 0;
-        }
-    }
-}
+namespace {
 
-void FileMenu() {
-    bool leave = false;
-    while (!leave) {
-        const std::vector<MenuItem> items = {
+// The items of each menu bar and the blanks between them.
+struct MenuLayout {
+    int Gap;
+    std::vector<MenuItem> Items;
+};
+
+const MenuLayout& LayoutOf(Menu menu) {
+    static const MenuLayout main = {5,
+                                    {
+                                        {"File", "Open, Save, or Print a file"},
+                                        {"Edit", "Change some values"},
+                                        {"Calculate", "Do some calculations on the current data"},
+                                        {"Toolbox", "Matching, Effective diameters etc."},
+                                        {"Help", "Information about KORVANE"},
+                                        {"Options", "Set screen colours etc."},
+                                        {"Quit", "Exit KORVANE"},
+                                    }};
+    static const MenuLayout file = {
+        5,
+        {
             {"Open", "Open a file"},
             {"Save", "Save as current file"},
             {"Create", "Save as a new file"},
@@ -91,31 +77,10 @@ void FileMenu() {
             {"Help", "Information about KORVANE "},
             {"Print", "Print the current data to the standard PRN: device"},
             {"Main", "Return to main menu level"},
-        };
-        DrawMainDisplay();
-        const std::string choice = ShowMenu(5, items);
-        if (choice == "O") {
-            OpenDesign();
-        } else if (choice == "S") {
-            SaveDesign();
-        } else if (choice == "C") {
-            SaveDesignAs();
-        } else if (choice == "D") {
-            DosShell();
-        } else if (choice == "H") {
-            ShowHelp();
-        } else if (choice == "P") {
-            PrintReport();
-        } else {
-            leave = true;
-        }
-    }
-}
-
-void CalculateMenu() {
-    bool leave = false;
-    while (!leave) {
-        const std::vector<MenuItem> items = {
+        }};
+    static const MenuLayout calculate = {
+        5,
+        {
             {"Basic", "Do a basic single calculation on current data"},
             {"Pattern", "Produce a Polar Pattern Plot"},
             {"Sweep", "Get results over a range of frequencies"},
@@ -123,101 +88,145 @@ void CalculateMenu() {
             {"Auto", "Maximize gain, F/B, etc."},
             {"Linear", "Linear plot of side-lobes"},
             {"Main", "Return to main menu level"},
-        };
-        DrawMainDisplay();
-        const std::string choice = ShowMenu(5, items);
-        if (choice == "B") {
-            CalculateAndShow();
-        } else if (choice == "P" || choice == "S" || choice == "O" || choice == "L") {
-            NotYetAvailable();
-        } else if (choice == "A") {
-            OptimiseMenu();
-        } else {
-            leave = true;
-        }
-    }
-}
-
-void OptimiseMenu() {
-    bool leave = false;
-    while (!leave) {
-        const std::vector<MenuItem> items = {
-            {"Gain", "Maximize forward gain"},
-            {"Front", "Maximize front to back ratio"},
-            {"Sidelobes", "Minimize the largest side-lobe"},
-            {"Resonate", "Resonate driven element"},
-            {"Up", "Return to previous level"},
-        };
-        DrawMainDisplay();
-        const std::string choice = ShowMenu(5, items);
-        if (choice == "G" || choice == "F" || choice == "S" || choice == "R") {
-            NotYetAvailable();
-        } else {
-            leave = true;
-        }
-    }
-}
-
-void ToolboxMenu() {
-    bool leave = false;
-    while (!leave) {
-        const std::vector<MenuItem> items = {
+        }};
+    static const MenuLayout optimise = {5,
+                                        {
+                                            {"Gain", "Maximize forward gain"},
+                                            {"Front", "Maximize front to back ratio"},
+                                            {"Sidelobes", "Minimize the largest side-lobe"},
+                                            {"Resonate", "Resonate driven element"},
+                                            {"Up", "Return to previous level"},
+                                        }};
+    static const MenuLayout toolbox = {
+        5,
+        {
             {"Match", "Match the design, Gamma, Tee, etc."},
             {"Scale", "Do a quick scale to a new frequency or element diam."},
             {"Effective", "Calculate an effective diameter for non circular elements."},
             {"Boom", "Estimate boom correction factor."},
             {"Up", "Return to previous level"},
-        };
-        DrawMainDisplay();
-        const std::string choice = ShowMenu(5, items);
-        if (choice == "M") {
-            MatchMenu();
-        } else if (choice == "S" || choice == "B") {
-            NotYetAvailable();
-        } else if (choice == "E") {
-            EffectiveDiameterMenu();
-        } else {
-            leave = true;
-        }
-    }
-}
-
-void MatchMenu() {
-    bool leave = false;
-    while (!leave) {
-        const std::vector<MenuItem> items = {
-            {"Gamma", "Gamma match"},
-            {"Tee", "Tee match"},
-            {"Folded", "Folded dipole"},
-            {"Up", "Return to previous level"},
-        };
-        DrawMainDisplay();
-        const std::string choice = ShowMenu(4, items);
-        if (choice == "G" || choice == "T" || choice == "F") {
-            NotYetAvailable();
-        } else {
-            leave = true;
-        }
-    }
-}
-
-void EffectiveDiameterMenu() {
-    bool leave = false;
-    while (!leave) {
-        const std::vector<MenuItem> items = {
+        }};
+    static const MenuLayout match = {4,
+                                     {
+                                         {"Gamma", "Gamma match"},
+                                         {"Tee", "Tee match"},
+                                         {"Folded", "Folded dipole"},
+                                         {"Up", "Return to previous level"},
+                                     }};
+    static const MenuLayout effectiveDiameter = {
+        5,
+        {
             {"Rectangular", "Calculate the effective circular diam. for rectangular elements"},
             {"Lshapes", "Calculate the effective circular diam. for 'L' shaped elements"},
             {"Folded", "Calculate the effective circular diam. for Folded Dipole elements"},
             {"Up", "Return to previous level"},
-        };
-        DrawMainDisplay();
-        const std::string choice = ShowMenu(5, items);
-        if (choice == "R" || choice == "L" || choice == "F") {
-            NotYetAvailable();
-        } else {
-            leave = true;
-        }
+        }};
+    switch (menu) {
+        case Menu::Main:
+            return main;
+        case Menu::File:
+            return file;
+        case Menu::Calculate:
+            return calculate;
+        case Menu::Optimise:
+            return optimise;
+        case Menu::Toolbox:
+            return toolbox;
+        case Menu::Match:
+            return match;
+        case Menu::EffectiveDiameter:
+            break;
     }
+    return effectiveDiameter;
+}
+
+// Runs the command chosen from a menu (the first letter of its item, 0 for
+// Esc). Returns false when the choice leaves the menu: its last item, Esc, or,
+// in the main menu, a quit the user confirms. A new command is one line here
+// (and its item in LayoutOf).
+// clang-format off
+bool RunChoice(Menu menu, char choice) {
+    switch (menu) {
+        case Menu::Main:
+            switch (choice) {
+                case 'F': RunMenu(Menu::File); return true;
+                case 'E': EditDesign(); return true;
+                case 'C': RunMenu(Menu::Calculate); return true;
+                case 'T': RunMenu(Menu::Toolbox); return true;
+                case 'H': ShowHelp(); return true;
+                case 'O': OptionsDialog(); return true;
+                default: return AskYesNo("Do you really want to quit") == 0;
+            }
+        case Menu::File:
+            switch (choice) {
+                case 'O': OpenDesign(); return true;
+                case 'S': SaveDesign(); return true;
+                case 'C': SaveDesignAs(); return true;
+                case 'D': DosShell(); return true;
+                case 'H': ShowHelp(); return true;
+                case 'P': PrintReport(); return true;
+                default: return false;
+            }
+        case Menu::Calculate:
+            switch (choice) {
+                case 'B': CalculateAndShow(); return true;
+                case 'P': NotYetAvailable(); return true;  // polar pattern plot
+                case 'S': NotYetAvailable(); return true;  // frequency sweep
+                case 'O': NotYetAvailable(); return true;  // matched sweep
+                case 'A': RunMenu(Menu::Optimise); return true;
+                case 'L': NotYetAvailable(); return true;  // side lobes, linear plot
+                default: return false;
+            }
+        case Menu::Optimise:
+            switch (choice) {
+                case 'G': NotYetAvailable(); return true;  // gain
+                case 'F': NotYetAvailable(); return true;  // front to back
+                case 'S': NotYetAvailable(); return true;  // side lobes
+                case 'R': NotYetAvailable(); return true;  // resonate the driven element
+                default: return false;
+            }
+        case Menu::Toolbox:
+            switch (choice) {
+                case 'M': RunMenu(Menu::Match); return true;
+                case 'S': NotYetAvailable(); return true;  // scale
+                case 'E': RunMenu(Menu::EffectiveDiameter); return true;
+                case 'B': NotYetAvailable(); return true;  // boom correction
+                default: return false;
+            }
+        case Menu::Match:
+            switch (choice) {
+                case 'G': NotYetAvailable(); return true;  // gamma match
+                case 'T': NotYetAvailable(); return true;  // tee match
+                case 'F': NotYetAvailable(); return true;  // folded dipole
+                default: return false;
+            }
+        case Menu::EffectiveDiameter:
+            switch (choice) {
+                case 'R': NotYetAvailable(); return true;  // rectangular
+                case 'L': NotYetAvailable(); return true;  // angle section
+                case 'F': NotYetAvailable(); return true;  // folded element
+                default: return false;
+            }
+    }
+    return false;
+}
+// clang-format on
+
+}  // namespace
+
+void RunMenu(Menu menu) {
+    const MenuLayout& layout = LayoutOf(menu);
+    bool stay = true;
+    while (stay) {
+        DrawMainDisplay();
+        // One letter, or "ESC".
+        const std::string choice = ShowMenu(layout.Gap, layout.Items);
+        stay = RunChoice(menu, choice.size() == 1 ? choice[0] : '\0');
+    }
+}
+
+void MainLoop() {
+    RunMenu(Menu::Main);
 }
 
 void CalculateAndShow() {

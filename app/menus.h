@@ -5,14 +5,15 @@
 // then the main loop until the user quits; clears the screen and returns.
 void RunKorvane();
 void StartUp();
+// The main menu until the user quits.
 void MainLoop();
 
-void FileMenu();
-void CalculateMenu();
-void OptimiseMenu();
-void ToolboxMenu();
-void MatchMenu();
-void EffectiveDiameterMenu();
+// The menu tree. RunMenu shows a menu's bar on rows 24 and 25 (after redrawing
+// the main display) and runs the chosen command, until the choice leaves the
+// menu. A menu's items and the command each runs are in app/menus.cpp: the
+// items in LayoutOf, the commands in RunChoice.
+enum class Menu { Main, File, Calculate, Optimise, Toolbox, Match, EffectiveDiameter };
+void RunMenu(Menu menu);
 
 // Calculate / Basic.
 void CalculateAndShow();
