@@ -3,7 +3,9 @@
 #include <cctype>
 #include <vector>
 
+#include "app/main_display.h"
 #include "core/design_state.h"
+#include "engine/model_check.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/number_form.h"
@@ -110,6 +112,26 @@ bool IsKey(const std::string& key, char letter) {
 }
 
 }  // namespace
+
+double EnterPlotScreen() {
+    if (State.EgaGraphics != False) {
+        SetColours(State.MainFore, State.MainBack);
+        SetScreenMode(EgaMode);
+        return 1.75;
+    }
+    SetScreenMode(CgaMode);
+    return 1.0;
+}
+
+bool RefusedOutsideModel() {
+    const std::string problem = ModelProblem();
+    if (problem.empty()) return false;
+    ShowStatus(problem);
+    Beep();
+    Beep();
+    HoldStatus();
+    return true;
+}
 
 std::string PlotBitImage(const uint8_t* pixels, int height, bool ibmPrinter) {
     std::string bytes = BandSpacing(height);

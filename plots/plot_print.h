@@ -5,6 +5,16 @@
 #include <cstdint>
 #include <string>
 
+// The graphics screen of every plot: 640x350 in MainFore on MainBack when
+// EgaGraphics, otherwise 640x200 (colours as they are). Returns the vertical
+// scale of the plots' coordinates: 1.75, or 1.
+double EnterPlotScreen();
+
+// For a design outside the engine's model (ModelProblem): the refusal of the
+// Basic calculation (its message on the status line, two beeps) and true; the
+// plot then draws nothing. False for a design the model can evaluate.
+bool RefusedOutsideModel();
+
 // Copies the graphics screen now shown to the printer: a header naming the
 // design, then 80 bit-image bands of 8 screen columns each, the screen's rows
 // from the bottom up along each band (Epson ESC "K" single density; ESC "2"
