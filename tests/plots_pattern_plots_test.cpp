@@ -324,3 +324,31 @@ TEST_F(PatternPlotTest, LinearPlotPrintsOnPAndReturnsOnC) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PatternPlotTest, ShownScanDrawsTheLinearPlotAndLeavesAClearedTextScreen) {
+    PutTwentyFourElementDesign();
+    State.EgaGraphics = True;
+    CalculateDesign();
+    float expected = 0;
+    const SideLobeCount count = SideLobeScan("e", expected);
+    ASSERT_GT(count.Count, 0);
+    float worst = -1;
+    bool drawn = false;
+    HeadlessRun([&] {
+        DrawLinearPlotFrame("e");
+        drawn = GraphicsTextChar(4, 32) == 'e' && GraphicsPoint(50, 100) == State.AxisColour;
+        ShowSideLobeScan("e", worst);
+    });
+    EXPECT_TRUE(drawn);
+    EXPECT_FLOAT_EQ(worst, expected);
+    EXPECT_EQ(ScreenMode(), TextMode);
+    EXPECT_EQ(HeadlessKeysLeft(), 0);
+    for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(HeadlessRow(row), std::string(80, ' ')) << row;
+        EXPECT_EQ(ScreenAttr(row, 40), State.MainBack * 16 + State.MainFore) << row;
+    }
+}
+
+}  // namespace
