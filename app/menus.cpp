@@ -14,6 +14,8 @@
 #include "engine/model_check.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "plots/polar_plot.h"
+#include "plots/side_lobe_plot.h"
 #include "ui/menubar.h"
 
 namespace {
@@ -170,11 +172,11 @@ bool RunChoice(Menu menu, char choice) {
         case Menu::Calculate:
             switch (choice) {
                 case 'B': CalculateAndShow(); return true;
-                case 'P': NotYetAvailable(); return true;  // polar pattern plot
+                case 'P': PolarPlot(); return true;
                 case 'S': NotYetAvailable(); return true;  // frequency sweep
                 case 'O': NotYetAvailable(); return true;  // matched sweep
                 case 'A': RunMenu(Menu::Optimise); return true;
-                case 'L': NotYetAvailable(); return true;  // side lobes, linear plot
+                case 'L': SideLobePlot(); return true;
                 default: return false;
             }
         case Menu::Optimise:

@@ -17,3 +17,15 @@ inline void PutReferenceDesign() {
         State.Design.ElementDiameter[i] = 0.006f;
     }
 }
+
+// A long 2 m beam at 144 MHz: reflector, driven element and 22 tapering
+// directors, 0.4 m apart, 6 mm elements; it has side lobes in both planes.
+inline void PutTwentyFourElementDesign() {
+    State.Design.Frequency = 144;
+    State.Design.ElementCount = 24;
+    for (int i = 1; i <= 24; ++i) {
+        State.Design.ElementLength[i] = i == 1 ? 1.04f : i == 2 ? 0.98f : 0.94f - 0.002f * i;
+        State.Design.ElementSpacing[i] = i == 1 ? 0 : 0.2f + 0.4f * (i - 2);
+        State.Design.ElementDiameter[i] = 0.006f;
+    }
+}
