@@ -16,14 +16,9 @@
 
 #include "platform/escape_codes.h"
 #include "platform/graphics.h"
+#include "platform/system.h"
 
 namespace {
-
-long MillisecondsNow() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
 
 // True when the device attributes reply "ESC [ ? a ; b ; ... c" lists 4.
 bool ListsSixel(const std::string& reply) {
@@ -377,9 +372,9 @@ GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut, std::string& received) {
     const std::string query = DeviceAttributesQuery;
     bool sent = write(fdOut, query.data(), query.size()) == static_cast<ssize_t>(query.size());
     std::string reply;
-    long deadline = MillisecondsNow() + 100;
+    long long deadline = MillisecondClock() + 100;
     while (sent) {
-        long left = deadline - MillisecondsNow();
+        long long left = deadline - MillisecondClock();
         if (left <= 0) break;
         pollfd pfd{fdIn, POLLIN, 0};
         int ready = poll(&pfd, 1, static_cast<int>(left));
