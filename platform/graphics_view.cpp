@@ -27,8 +27,7 @@ bool ListsSixel(const std::string& reply) {
     if (start == std::string::npos) return false;
     size_t end = reply.find(DeviceAttributesReplyEnd, start);
     if (end == std::string::npos) return false;
-    std::string params =
-        reply.substr(start + opening.size(), end - start - opening.size());
+    std::string params = reply.substr(start + opening.size(), end - start - opening.size());
     size_t pos = 0;
     while (pos <= params.size()) {
         size_t semi = params.find(';', pos);

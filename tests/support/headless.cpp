@@ -14,8 +14,8 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
-#include "platform/printer.h"
 #include "platform/png_file.h"
+#include "platform/printer.h"
 #include "platform/system.h"
 
 namespace {
