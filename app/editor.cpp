@@ -21,16 +21,7 @@ constexpr int KeyEsc = 27;
 constexpr int16_t LastLine = 14;
 
 int MainAttribute() {
-    return State.MainBack * 16 + State.MainFore;
-}
-
-// A refusal: the message, two beeps, and the message held long enough to be
-// read before the field's hint takes the status line back.
-void Refuse(const std::string& message) {
-    ShowStatus(message);
-    Beep();
-    Beep();
-    HoldStatus();
+    return TextAttribute(State.MainFore, State.MainBack);
 }
 
 // The element of an element field, or 0 for the text and frequency fields and
@@ -432,7 +423,7 @@ void ActOnKey(EditorRun& run, int key) {
             return;
         case ExitInvalid:
             if (!textField) {
-                Refuse(" ILEGAL VALUE TRY AGAIN");
+                ShowRefusal(" ILEGAL VALUE TRY AGAIN");
             }
             return;
         case KeyIns:
@@ -495,13 +486,13 @@ void EditDesign() {
 void InsertElement(int16_t& line, int16_t& column, int16_t& current) {
     int n = State.Design.ElementCount;
     if (n >= MaxElements) {
-        Refuse(" 24 ELEMENTS MAXIMUM ");
+        ShowRefusal(" 24 ELEMENTS MAXIMUM ");
         return;
     }
     if (current < 1 || current > n || State.Design.ElementLength[current] == 0 ||
         State.Design.ElementDiameter[current] == 0 ||
         (current != 1 && State.Design.ElementSpacing[current] == 0)) {
-        Refuse(" ALL VALUES MUST BE VALID BEFORE ANOTHER INSERT ");
+        ShowRefusal(" ALL VALUES MUST BE VALID BEFORE ANOTHER INSERT ");
         return;
     }
     for (int i = n; i >= current + 1; --i) {
@@ -527,7 +518,7 @@ void InsertElement(int16_t& line, int16_t& column, int16_t& current) {
 void DeleteElement(int16_t& line, int16_t& column, int16_t& current) {
     int n = State.Design.ElementCount;
     if (current == 1 || current == 2) {
-        Refuse(" CAN'T DELETE THIS ");
+        ShowRefusal(" CAN'T DELETE THIS ");
         return;
     }
     if (current < 1 || current > n) return;
@@ -556,10 +547,10 @@ void EditHelp() {
         "        AFTER THE CURRENT ONE  ", "  DEL - DELETE CURRENT ELEMENT ",
         "                               ",
     };
-    int attribute = State.PopBack * 16 + State.PopFore;
+    int attribute = TextAttribute(State.PopFore, State.PopBack);
     int row = 7;
     for (const char* text : lines) PutText(text, row++, 25, attribute);
-    PutText("  HIT ANY KEY TO CONTINUE      ", 18, 25, (State.MainFore * 16) & 0xFF);
+    PutText("  HIT ANY KEY TO CONTINUE      ", 18, 25, SwappedAttribute(State.MainFore, 0));
     WaitKey();
     DrawMainDisplay();
 }

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "core/design_file.h"
 #include "core/design_state.h"
 #include "platform/console.h"
+#include "platform/dos_names.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/number_form.h"
@@ -65,7 +65,7 @@ ErrorAction AskContinueRetryQuit(int errorNumber) {
             WaitChar();
             continue;
         }
-        const int answer = std::toupper(character);
+        const char answer = UpperCase(static_cast<char>(character));
         if (answer == 'C') {
             State.ErrorFlag = True;
             return ErrorAction::Continue;
@@ -88,7 +88,7 @@ ErrorAction AskContinueRetryQuit(int errorNumber) {
     int16_t shadow = True;
     MakeWindow(10, 10, 18, 70, 1, State.PopFore, State.PopBack, explode, shadow,
                "UNEXPECTED ERROR");
-    const int attribute = (State.PopBack & 7) * 16 + (State.PopFore & 15);
+    const int attribute = TextAttribute(State.PopFore, State.PopBack);
     PutClipped(" An unexpected error has occured of type no. " +
                    GeneralNumber(static_cast<float>(errorNumber)),
                12, 12, attribute);
@@ -96,8 +96,7 @@ ErrorAction AskContinueRetryQuit(int errorNumber) {
     PutClipped(" circumstances in any fault report", 14, 12, attribute);
     PutClipped(" This problem may have been caused ", 15, 12, attribute);
     PutClipped(" by asking a 'silly question' ", 16, 12, attribute);
-    Beep();
-    Beep();
+    TwoBeeps();
     PutClipped("HIT ANY KEY TO EXIT ", 17, 25, attribute);
     WaitKey();
 
@@ -150,27 +149,19 @@ std::string WriteWhole(std::string folder, const std::string& bytes) {
     return target;
 }
 
-std::string CurrentFolder() {
-    std::vector<char> buffer(4096);
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) return "";
-    return buffer.data();
-}
-
 }  // namespace
 
 ErrorAction HandleError(int errorNumber) {
     if (const char* message = ReportMessage(errorNumber)) {
         ShowStatus(message);
-        Beep();
-        Beep();
+        TwoBeeps();
         State.ErrorFlag = True;
         return ErrorAction::Continue;
     }
     switch (errorNumber) {
         case ErrDiskNotReady:
             ShowStatus(DiskQuestion);
-            Beep();
-            Beep();
+            TwoBeeps();
             return AskContinueRetryQuit(errorNumber);
         case ErrDeviceTimeout:
         case ErrOutOfPaper:

@@ -28,11 +28,6 @@ constexpr int KeyEsc = 27;
 // Row 25 from column 5 leaves room for 76 characters.
 constexpr size_t StatusWidth = 76;
 
-void TwoBeeps() {
-    Beep();
-    Beep();
-}
-
 // The status text for a design file that could not be read.
 std::string ReadProblemMessage(const std::string& reason) {
     std::string message = " FILE NOT READ: " + reason + " ";
@@ -91,9 +86,7 @@ void HoldHandlerReport() {
 
 void ReportNotSaved() {
     HoldHandlerReport();
-    ShowStatus(" *** ERROR FILE NOT SAVED ");
-    TwoBeeps();
-    HoldStatus();
+    ShowRefusal(" *** ERROR FILE NOT SAVED ");
 }
 
 }  // namespace
@@ -118,9 +111,7 @@ void OpenDesign() {
             continue;
         }
         if (!IsDesignFile(bytes)) {
-            ShowStatus("Not a KORVANE file try again or ESC to cancel. ");
-            TwoBeeps();
-            HoldStatus();
+            ShowRefusal("Not a KORVANE file try again or ESC to cancel. ");
             continue;
         }
         // The file is read whole into a record of its own first, so that a
@@ -128,9 +119,7 @@ void OpenDesign() {
         DesignFileRecord read;
         std::string reason;
         if (!ReadDesignFile(bytes, read, reason)) {
-            ShowStatus(ReadProblemMessage(reason));
-            TwoBeeps();
-            HoldStatus();
+            ShowRefusal(ReadProblemMessage(reason));
             continue;
         }
         ResetDesign();
@@ -175,9 +164,7 @@ void SaveDesignAs() {
             return;
         }
         if (NamesFolder(State.FileName)) {
-            ShowStatus(" THAT NAME IS A DIRECTORY - ENTER A FILE NAME ");
-            TwoBeeps();
-            HoldStatus();
+            ShowRefusal(" THAT NAME IS A DIRECTORY - ENTER A FILE NAME ");
             continue;
         }
         FileOpenOutput(DesignChannel, State.FileName);
@@ -228,9 +215,7 @@ void DosShell() {
     if (RunCommandInterpreter() != 0) {
         // The shell could not be started: KORVANE carries on with the design.
         DrawMainDisplay();
-        ShowStatus(" COULD NOT START THE SHELL ");
-        TwoBeeps();
-        HoldStatus();
+        ShowRefusal(" COULD NOT START THE SHELL ");
     }
 }
 
@@ -240,9 +225,7 @@ void PrintReport() {
         // Results are computed only for a design the model can evaluate.
         std::string problem = ModelProblem();
         if (!problem.empty()) {
-            ShowStatus(problem);
-            TwoBeeps();
-            HoldStatus();
+            ShowRefusal(problem);
             return;
         }
         CalculateDesign();

@@ -34,14 +34,12 @@ void ShowHelp() {
 
     const std::string name = HomeFile("KORVANE.HLP");
     if (ExistsButUnreadable(name) || !OpenHelpFile(name)) {
-        ShowStatus(" YOU MUST START KORVANE IN THE SAME DRIVE /DIR AS THE HELP FILE");
-        Beep();
-        Beep();
-        HoldStatus();  // the menu bar takes row 25 right after
+        // The menu bar takes row 25 right after: the message is held.
+        ShowRefusal(" YOU MUST START KORVANE IN THE SAME DRIVE /DIR AS THE HELP FILE");
         return;
     }
 
-    const int attribute = State.PopBack * 16 + State.PopFore;
+    const int attribute = TextAttribute(State.PopFore, State.PopBack);
     int linesRead = 0;
     bool done = false;
     while (!done) {

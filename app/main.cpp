@@ -1,6 +1,4 @@
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "app/error_handler.h"
 #include "app/menus.h"
@@ -13,9 +11,7 @@ int main() {
         return 1;
     }
     InstallRescueHook(WriteRescueFile);
-    std::error_code error;
-    const std::filesystem::path home = std::filesystem::current_path(error);
-    PrinterSetDefaultFolder(error ? std::string(".") : home.string());
+    PrinterSetDefaultFolder(CurrentFolder("."));
     RunKorvane();
     ProgramEnd(0);
 }

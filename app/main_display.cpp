@@ -2,28 +2,27 @@
 // and the bottom-row services: status line, yes/no question, row eraser.
 #include "app/main_display.h"
 
-#include <cctype>
 #include <cmath>
 
 #include "core/design_state.h"
 #include "platform/console.h"
+#include "platform/dos_names.h"
 #include "platform/number_form.h"
 #include "ui/makewind.h"
 
 namespace {
 
 int MainAttribute() {
-    return (State.MainBack & 7) * 16 + (State.MainFore & 15);
+    return TextAttribute(State.MainFore, State.MainBack);
 }
 
 // The main colours swapped, the foreground's brightness bit dropped.
 int BannerAttribute() {
-    const int fore = State.MainFore & 15;
-    return (fore < 8 ? fore : fore - 8) * 16 + (State.MainBack & 15);
+    return TextAttribute(State.MainBack, State.MainFore);
 }
 
 int MenuAttribute() {
-    return (State.MenuBack & 7) * 16 + (State.MenuFore & 15);
+    return TextAttribute(State.MenuFore, State.MenuBack);
 }
 
 // A value that is not a finite number is never shown; it counts as 0.
@@ -125,6 +124,12 @@ void HoldStatus() {
     PauseMilliseconds(1500);
 }
 
+void ShowRefusal(const std::string& message) {
+    ShowStatus(message);
+    TwoBeeps();
+    HoldStatus();
+}
+
 int16_t AskYesNo(const std::string& question) {
     const std::string blankRow(ScreenColumns, ' ');
     PutClipped(blankRow, 25, 1, MenuAttribute());
@@ -132,9 +137,7 @@ int16_t AskYesNo(const std::string& question) {
     char answer = 0;
     while (answer != 'Y' && answer != 'N') {
         const std::string key = WaitKey();
-        answer = key.size() == 1
-                     ? static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])))
-                     : 0;
+        answer = key.size() == 1 ? UpperCase(key[0]) : 0;
     }
     PutClipped(blankRow, 25, 1, MenuAttribute());
     return answer == 'Y' ? True : False;

@@ -13,6 +13,9 @@ void ShowStatus(const std::string& message);
 // screen (a menu bar, the file picker), which takes row 25 back. This keeps
 // the message up long enough to be read; keys typed meanwhile are kept.
 void HoldStatus();
+// A refusal: the message on the status line, two beeps, and the message held
+// (HoldStatus) long enough to be read before the next screen takes row 25.
+void ShowRefusal(const std::string& message);
 // True (-1) for Y, false (0) for N; every other key is ignored silently.
 int16_t AskYesNo(const std::string& question);
 void ClearRows(int first, int last);

@@ -235,10 +235,7 @@ void CalculateAndShow() {
     if (!DesignPresent()) return;
     const std::string problem = ModelProblem();
     if (!problem.empty()) {
-        ShowStatus(problem);
-        Beep();
-        Beep();
-        HoldStatus();
+        ShowRefusal(problem);
         return;
     }
     ShowStatus(" CALCULATING PLEASE WAIT ");

@@ -3,17 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "app/main_display.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "platform/console.h"
+#include "platform/dos_names.h"
 #include "platform/files.h"
+#include "platform/system.h"
 #include "ui/dirprog.h"
 #include "ui/fields.h"
 #include "ui/makewind.h"
@@ -27,16 +27,6 @@ constexpr int ListColumn = 22;
 // HomeDir as LoadOptions built it, and the Linux path of that folder.
 std::string loadedHomeDir;
 std::string homeFolderPath;
-
-void BeepTwice() {
-    Beep();
-    Beep();
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 struct ColourItem {
     const char* Prompt;
@@ -81,7 +71,7 @@ void WriteOptions() {
     if (CannotBeWritten(name)) {
         // The main display redraws row 25 at once, so the message waits for a key.
         ShowStatus(" KORVANE.OPT CANNOT BE WRITTEN - OPTIONS NOT SAVED ");
-        BeepTwice();
+        TwoBeeps();
         WaitKey();
         return;
     }
@@ -121,9 +111,7 @@ void LoadOptions() {
     if (home.back() != '\\') home += '\\';
     State.HomeDir = home;
     loadedHomeDir = home;
-    std::error_code error;
-    homeFolderPath = std::filesystem::current_path(error).string();
-    if (error) homeFolderPath.clear();
+    homeFolderPath = CurrentFolder();
 
     State.MatchType = "";
     State.BoomDiameter = 0;
@@ -133,9 +121,8 @@ void LoadOptions() {
     const std::string name = HomeFile(OptionsFileName);
     if (ExistsButUnreadable(name)) {
         SetDefaultOptions();
-        ShowStatus(" KORVANE.OPT CANNOT BE READ - USING DEFAULTS ");
-        BeepTwice();
-        HoldStatus();  // the main display takes row 25 right after
+        // The main display takes row 25 right after: the message is held.
+        ShowRefusal(" KORVANE.OPT CANNOT BE READ - USING DEFAULTS ");
         return;
     }
     State.ErrorFlag = False;
@@ -150,9 +137,7 @@ void LoadOptions() {
     std::string reason;
     if (!ReadOptionsFile(bytes, reason)) {
         SetDefaultOptions();
-        ShowStatus(" KORVANE.OPT IS DAMAGED - USING DEFAULTS ");
-        BeepTwice();
-        HoldStatus();
+        ShowRefusal(" KORVANE.OPT IS DAMAGED - USING DEFAULTS ");
     }
 }
 
@@ -164,7 +149,7 @@ void OptionsDialog() {
     // The window and its fields keep the old pop colours while it is open.
     const int fore = State.PopFore;
     const int back = State.PopBack;
-    const int attribute = back * 16 + fore;
+    const int attribute = TextAttribute(fore, back);
     int16_t newPopFore = State.PopFore;
     int16_t newPopBack = State.PopBack;
 
@@ -198,8 +183,8 @@ void OptionsDialog() {
             State.DirMask =
                 TextField(MaskPrompt, State.DirMask, row, ListColumn, 5, fore, back, exitKey);
         } else if (item == 10) {
-            const std::string letter = Upper(TextField(GraphicsPrompt, GraphicsLetter(), row,
-                                                       ListColumn, 1, fore, back, exitKey));
+            const std::string letter = UpperCase(TextField(GraphicsPrompt, GraphicsLetter(), row,
+                                                           ListColumn, 1, fore, back, exitKey));
             if (letter == "E") {
                 State.EgaGraphics = True;
             } else if (letter == "C") {
@@ -214,7 +199,7 @@ void OptionsDialog() {
             State.PlotColour = IntegerField(PlotPrompt, State.PlotColour, row, ListColumn, 2, fore,
                                             back, 15, 0, exitKey);
         } else {
-            const std::string letter = Upper(
+            const std::string letter = UpperCase(
                 TextField(PrinterPrompt, PrinterLetter(), row, ListColumn, 1, fore, back, exitKey));
             if (letter == "E") {
                 State.IbmPrinter = False;
@@ -233,7 +218,7 @@ void OptionsDialog() {
             item = item == 0 ? ItemCount - 1 : item - 1;
         } else if (exitKey == ExitInvalid) {
             ShowStatus(" ILEGAL VALUE TRY AGAIN ");
-            BeepTwice();
+            TwoBeeps();
             refused = true;
         } else {
             item = item == ItemCount - 1 ? 0 : item + 1;

@@ -38,6 +38,17 @@ void PrintUsing(const std::string& picture, const std::vector<PictureValue>& val
 // Cursor and current colours unchanged.
 void PutText(const std::string& text, int row, int column, int attribute);
 
+// A text attribute: background x 16 + foreground, the background taken AND 7
+// so that it never turns on blinking.
+constexpr int TextAttribute(int fore, int back) {
+    return (back & 7) * 16 + (fore & 15);
+}
+// A highlight: the two colours swapped, foreground x 16 + background, the
+// foreground not masked to 0..7 (a bright one sets the blink bit).
+constexpr int SwappedAttribute(int fore, int back) {
+    return ((fore & 15) * 16 + (back & 15)) & 0xFF;
+}
+
 // Reading the model (presenter, tests, and programs that need it).
 uint8_t ScreenChar(int row, int column);
 uint8_t ScreenAttr(int row, int column);
@@ -78,6 +89,8 @@ void SetNoKeyHandler(NoKeyHandler handler);
 
 // ---- Sound ----
 void Beep();
+// Two beeps: how the program says no.
+void TwoBeeps();
 // A tone of that length in clock ticks (18.2 per second).
 void Tone(int hertz, int ticks);
 

@@ -12,22 +12,24 @@
 #include <map>
 #include <set>
 
-namespace {
+#include "platform/system.h"
 
-char Upper(char c) {
+char UpperCase(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string UpperAscii(const std::string& s) {
+std::string UpperCase(const std::string& s) {
     std::string out = s;
-    for (char& c : out) c = Upper(c);
+    for (char& c : out) c = UpperCase(c);
     return out;
 }
+
+namespace {
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i])) return false;
+        if (UpperCase(a[i]) != UpperCase(b[i])) return false;
     }
     return true;
 }
@@ -44,7 +46,7 @@ std::string AliasPart(const std::string& part) {
             out += '_';
             continue;
         }
-        char u = Upper(static_cast<char>(c));
+        char u = UpperCase(static_cast<char>(c));
         out += IsDosNameCharacter(static_cast<unsigned char>(u)) ? u : '_';
     }
     return out;
@@ -68,7 +70,7 @@ std::string FcbForm(const std::string& text) {
                 out.append(width - out.size(), '?');
                 break;
             }
-            out += Upper(c);
+            out += UpperCase(c);
         }
         out.append(width - out.size(), ' ');
         return out;
@@ -163,15 +165,9 @@ std::vector<std::string> SplitBackslashes(const std::string& s) {
     return parts;
 }
 
-std::string CurrentFolder() {
-    char buffer[4096];
-    if (!getcwd(buffer, sizeof buffer)) return "/";
-    return buffer;
-}
-
 int ResolveLinuxPath(const std::string& name, DosTarget target, std::string& linuxPath) {
     linuxPath = name;
-    std::string folder = Parent(name[0] == '/' ? name : CurrentFolder() + "/" + name);
+    std::string folder = Parent(name[0] == '/' ? name : CurrentFolder("/") + "/" + name);
     if (target == DosTarget::Folder) return IsFolder(name) ? 0 : 76;
     if (!IsFolder(folder)) return 76;
     if (target == DosTarget::ExistingFile && !Exists(name)) return 53;
@@ -214,7 +210,7 @@ std::vector<DosName> DosNamesOf(const std::string& linuxFolder) {
         }
     }
     for (size_t i = 0; i < names.size(); ++i) {
-        std::string upper = UpperAscii(names[i]);
+        std::string upper = UpperCase(names[i]);
         if (!named[i] && IsDosName(upper) && taken.insert(upper).second) {
             out.push_back({names[i], upper});
             named[i] = true;
@@ -296,7 +292,7 @@ std::string DosNameOf(const std::string& linuxFolder, const std::string& linuxNa
     DIR* dir = opendir(linuxFolder.empty() ? "/" : linuxFolder.c_str());
     if (!dir) return linuxName;
     closedir(dir);
-    return UpperAscii(linuxName);
+    return UpperCase(linuxName);
 }
 
 bool DosMaskMatches(const std::string& mask, const std::string& dosName) {
@@ -311,7 +307,7 @@ bool DosMaskMatches(const std::string& mask, const std::string& dosName) {
 int SplitDosDrive(const std::string& name, std::string& rest) {
     rest = name;
     if (name.size() < 2 || name[1] != ':') return 0;
-    char letter = Upper(name[0]);
+    char letter = UpperCase(name[0]);
     if (letter < 'A' || letter > 'Z') return 64;
     if (letter == 'A' || letter == 'B') return 71;
     if (letter != 'C') return 68;
@@ -328,7 +324,7 @@ int ResolveDosPath(const std::string& name, DosTarget target, std::string& linux
     if (drive != 0) return drive;
     std::string folder = "/";
     if (rest.empty() || rest[0] != '\\') {
-        folder = CurrentFolder();
+        folder = CurrentFolder("/");
     } else {
         rest = rest.substr(1);
     }

@@ -17,6 +17,9 @@
 
 // A character DOS accepts in a name: A-Z 0-9 ! # $ % & ' ( ) - @ ^ _ ` { } ~
 bool IsDosNameCharacter(unsigned char c);
+// Upper case as DOS has it: the ASCII letters a-z only.
+char UpperCase(char c);
+std::string UpperCase(const std::string& text);
 // An upper-case 8.3 name: 1-8 name characters, optionally a point and 1-3
 // extension characters ("." and ".." are not).
 bool IsDosName(const std::string& name);

@@ -16,6 +16,23 @@ std::string RgbParams(const Rgb& c) {
     return std::to_string(c.R) + ';' + std::to_string(c.G) + ';' + std::to_string(c.B);
 }
 
+// SGR parameters of a PC colour as foreground (30..37, 90..97, 38;...) or
+// background (40..47, 100..107, 48;...).
+std::string ColourParams(int pcColour, ColourMode colours, bool background) {
+    const std::string select = background ? "48" : "38";
+    switch (colours) {
+        case ColourMode::TrueColour:
+            return select + ";2;" + RgbParams(PcColour(pcColour));
+        case ColourMode::Cube256:
+            return select + ";5;" + std::to_string(Cube256Index(pcColour));
+        case ColourMode::Ansi16:
+            break;
+    }
+    const int ansi = AnsiColourIndex(pcColour);
+    const int normal = background ? 40 : 30, bright = background ? 100 : 90;
+    return std::to_string(ansi < 8 ? normal + ansi : bright + ansi - 8);
+}
+
 }  // namespace
 
 Rgb PcColour(int colour) {
@@ -68,29 +85,11 @@ std::string Sgr(const std::string& params) {
 }
 
 std::string ForegroundParams(int pcColour, ColourMode colours) {
-    switch (colours) {
-        case ColourMode::TrueColour:
-            return "38;2;" + RgbParams(PcColour(pcColour));
-        case ColourMode::Cube256:
-            return "38;5;" + std::to_string(Cube256Index(pcColour));
-        case ColourMode::Ansi16:
-            break;
-    }
-    int f = AnsiColourIndex(pcColour);
-    return std::to_string(f < 8 ? 30 + f : 90 + f - 8);
+    return ColourParams(pcColour, colours, false);
 }
 
 std::string BackgroundParams(int pcColour, ColourMode colours) {
-    switch (colours) {
-        case ColourMode::TrueColour:
-            return "48;2;" + RgbParams(PcColour(pcColour));
-        case ColourMode::Cube256:
-            return "48;5;" + std::to_string(Cube256Index(pcColour));
-        case ColourMode::Ansi16:
-            break;
-    }
-    int b = AnsiColourIndex(pcColour);
-    return std::to_string(b < 8 ? 40 + b : 100 + b - 8);
+    return ColourParams(pcColour, colours, true);
 }
 
 std::string SixelRaster(int width, int height) {

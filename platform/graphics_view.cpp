@@ -16,14 +16,9 @@
 
 #include "platform/escape_codes.h"
 #include "platform/graphics.h"
+#include "platform/system.h"
 
 namespace {
-
-long MillisecondsNow() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
 
 // True when the device attributes reply "ESC [ ? a ; b ; ... c" lists 4.
 bool ListsSixel(const std::string& reply) {
@@ -32,8 +27,7 @@ bool ListsSixel(const std::string& reply) {
     if (start == std::string::npos) return false;
     size_t end = reply.find(DeviceAttributesReplyEnd, start);
     if (end == std::string::npos) return false;
-    std::string params =
-        reply.substr(start + opening.size(), end - start - opening.size());
+    std::string params = reply.substr(start + opening.size(), end - start - opening.size());
     size_t pos = 0;
     while (pos <= params.size()) {
         size_t semi = params.find(';', pos);
@@ -380,9 +374,9 @@ GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut, std::string& received) {
     const std::string query = DeviceAttributesQuery;
     bool sent = write(fdOut, query.data(), query.size()) == static_cast<ssize_t>(query.size());
     std::string reply;
-    long deadline = MillisecondsNow() + 100;
+    long long deadline = MillisecondClock() + 100;
     while (sent) {
-        long left = deadline - MillisecondsNow();
+        long long left = deadline - MillisecondClock();
         if (left <= 0) break;
         pollfd pfd{fdIn, POLLIN, 0};
         int ready = poll(&pfd, 1, static_cast<int>(left));

@@ -17,7 +17,6 @@ GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut);
 // keys typed meanwhile) so that the caller can pass the keys on.
 GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut, std::string& received);
 
-
 // The bytes that draw the current framebuffer (graphics.h) on a terminal of
 // termRows x termColumns cells, cursor moves included, from the top-left.
 // utf8 false: braille falls back to ASCII shades.

@@ -25,12 +25,6 @@ constexpr long MaxEmptyPolls = 200000;
 long long lastByteMs = 0;
 NoKeyHandler noKeyHandler = nullptr;
 
-long long NowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 // Without a terminal no key will come to an empty queue.
 [[noreturn]] void NoKeyWillCome() {
     if (noKeyHandler != nullptr) noKeyHandler();
@@ -55,7 +49,7 @@ void ReadTerminal(int timeoutMs) {
             ssize_t got = read(fds[0].fd, buffer, sizeof buffer);
             if (got > 0) {
                 KeyDecoderFeed(decoder, buffer, static_cast<size_t>(got), found);
-                lastByteMs = NowMs();
+                lastByteMs = MillisecondClock();
             } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
                 // The terminal has gone: end as on a hang-up.
                 raise(SIGHUP);
@@ -63,7 +57,7 @@ void ReadTerminal(int timeoutMs) {
             }
         }
     }
-    if (KeyDecoderWaiting(decoder) && NowMs() - lastByteMs >= KeyQuietGapMilliseconds)
+    if (KeyDecoderWaiting(decoder) && MillisecondClock() - lastByteMs >= KeyQuietGapMilliseconds)
         KeyDecoderQuietGap(decoder, found);
     TakeDecoded(found);
 }
@@ -118,7 +112,7 @@ std::string WaitKey() {
         if (!keys.empty()) return Pop();
         int timeout = -1;
         if (KeyDecoderWaiting(decoder)) {
-            long long left = KeyQuietGapMilliseconds - (NowMs() - lastByteMs);
+            long long left = KeyQuietGapMilliseconds - (MillisecondClock() - lastByteMs);
             timeout = left > 0 ? static_cast<int>(left) + 1 : 0;
         }
         ReadTerminal(timeout);
@@ -128,7 +122,7 @@ std::string WaitKey() {
 void KeyboardFeed(const std::string& bytes) {
     std::vector<std::string> found;
     KeyDecoderFeed(decoder, bytes.data(), bytes.size(), found);
-    lastByteMs = NowMs();
+    lastByteMs = MillisecondClock();
     TakeDecoded(found);
 }
 
@@ -142,7 +136,7 @@ void KeyboardTakeTypedAhead() {
         ssize_t got = read(p.fd, buffer, sizeof buffer);
         if (got <= 0) break;
         KeyDecoderFeed(decoder, buffer, static_cast<size_t>(got), found);
-        lastByteMs = NowMs();
+        lastByteMs = MillisecondClock();
     }
     TakeDecoded(found);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/system.h"
 #include "platform/terminal_internal.h"
 
 namespace {
@@ -15,12 +16,6 @@ int beeps = 0;
 // Tones closer together than this belong to one run (one bell).
 constexpr long long ToneRunGapMs = 250;
 long long lastToneEndMs = -1000000;
-
-long long NowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 void Pace(int ms) {
     timespec t{0, static_cast<long>(ms) * 1000000L};
@@ -46,17 +41,22 @@ void Beep() {
     Pace(10);
 }
 
+void TwoBeeps() {
+    Beep();
+    Beep();
+}
+
 void Tone(int hertz, int ticks) {
     if (!TerminalActive()) {
         heard.push_back({false, hertz, ticks});
         return;
     }
-    long long now = NowMs();
+    long long now = MillisecondClock();
     if (now - lastToneEndMs > ToneRunGapMs) TerminalBell();
     // A tick is 55 ms on the PC; here 2 ms of it, at most 10 ms a tone.
     int ms = ticks <= 0 ? 0 : ticks * 2 > 10 ? 10 : ticks * 2;
     if (ms > 0) Pace(ms);
-    lastToneEndMs = NowMs();
+    lastToneEndMs = MillisecondClock();
 }
 
 const std::vector<HeardSound>& SoundsHeard() {

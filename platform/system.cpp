@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -121,6 +123,18 @@ void WriteStderrLine(const std::string& text) {
 std::string DateText() {
     if (!fixedDate.empty()) return fixedDate;
     return LocalTimeText("%m-%d-%Y");
+}
+
+long long MillisecondClock() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+std::string CurrentFolder(const std::string& otherwise) {
+    std::error_code error;
+    std::string folder = std::filesystem::current_path(error).string();
+    return error ? otherwise : folder;
 }
 
 void SetFixedClock(const std::string& date, const std::string& time) {

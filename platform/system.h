@@ -7,6 +7,11 @@
 std::string DateText();
 // "HH:MM:SS"
 std::string TimeText();
+// A monotonic clock in milliseconds, for pacing and timeouts.
+long long MillisecondClock();
+// The folder that is current, as a Linux path; otherwise when it cannot be
+// named (it has been removed).
+std::string CurrentFolder(const std::string& otherwise = "");
 // Fixed texts for DateText and TimeText ("" gives the clock again).
 void SetFixedClock(const std::string& date, const std::string& time);
 

@@ -1,7 +1,7 @@
 // The terminal presenter: frames of the text or graphics screen on a real
 // terminal, raw mode and the alternate screen, and the signals that must give
 // the terminal back.
-#include "platform/terminal_internal.h"
+#include "platform/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -21,6 +21,8 @@
 #include "platform/escape_codes.h"
 #include "platform/graphics.h"
 #include "platform/key_decoder.h"
+#include "platform/system.h"
+#include "platform/terminal_internal.h"
 
 // ---- Rendering ----
 
@@ -179,12 +181,6 @@ bool bellPending = false;
 long long lastPresentMs = 0;
 
 alignas(16) char alternateStack[64 * 1024];
-
-long long NowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 // Async-signal-safe.
 void WriteBytes(const char* bytes, size_t count) {
@@ -454,12 +450,12 @@ void TerminalPresent() {
         bellPending = false;
     }
     if (!out.empty()) WriteAll(out);
-    lastPresentMs = NowMs();
+    lastPresentMs = MillisecondClock();
 }
 
 void TerminalMaybePresent() {
     if (!active || suspended) return;
-    if (NowMs() - lastPresentMs >= FrameIntervalMs) TerminalPresent();
+    if (MillisecondClock() - lastPresentMs >= FrameIntervalMs) TerminalPresent();
 }
 
 void TerminalBell() {

@@ -79,17 +79,11 @@ std::string WriteRescue() {
     return out ? "DEMO.SAV" : "";
 }
 
-long long NowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 // Five seconds of drawing without polling the keyboard: frames still appear.
 void Work() {
-    long long end = NowMs() + 5000;
+    long long end = MillisecondClock() + 5000;
     long steps = 0;
-    while (NowMs() < end) {
+    while (MillisecondClock() < end) {
         ++steps;
         PutText("WORKING " + std::to_string(steps / 100000), Bottom - 1, Left + 3, BoxAttribute);
     }

@@ -370,4 +370,23 @@ TEST_F(Console, RescueRunsOnce) {
     EXPECT_EQ(rescueCalls, 1);
 }
 
+// The attribute byte of a text colour pair, and of the pair swapped for a
+// highlight.
+TEST(TextAttributes, BackgroundTimesSixteenPlusForeground) {
+    struct Case {
+        int Fore, Back, Normal, Swapped;
+    };
+    const Case cases[] = {
+        {15, 1, 0x1f, 0xf1},  // white on blue; swapped, the bright white blinks
+        {14, 2, 0x2e, 0xe2},  // the default pop colours
+        {7, 0, 0x07, 0x70},
+        {1, 7, 0x71, 0x17},
+        {3, 9, 0x13, 0x39},  // a background above 7 never blinks in the normal attribute
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextAttribute(c.Fore, c.Back), c.Normal) << c.Fore << " on " << c.Back;
+        EXPECT_EQ(SwappedAttribute(c.Fore, c.Back), c.Swapped) << c.Fore << " on " << c.Back;
+    }
+}
+
 }  // namespace

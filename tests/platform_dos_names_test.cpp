@@ -406,4 +406,16 @@ TEST_F(DosNamesTest, LinuxPathsAreTakenAsTheyStand) {
     EXPECT_EQ(Errors, std::vector<int>{53});
 }
 
+// Upper case as DOS has it: ASCII letters only, every other byte as it is.
+TEST(UpperCase, AsciiLettersOnly) {
+    EXPECT_EQ(UpperCase('a'), 'A');
+    EXPECT_EQ(UpperCase('z'), 'Z');
+    EXPECT_EQ(UpperCase('Q'), 'Q');
+    EXPECT_EQ(UpperCase('{'), '{');
+    EXPECT_EQ(UpperCase('`'), '`');
+    EXPECT_EQ(UpperCase(static_cast<char>(0xe9)), static_cast<char>(0xe9));
+    EXPECT_EQ(UpperCase(std::string("c:\\kvn\\yagi6m.kvn")), "C:\\KVN\\YAGI6M.KVN");
+    EXPECT_EQ(UpperCase(std::string("")), "");
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -164,6 +165,20 @@ TEST_F(Headless, StartResetsTheMachine) {
 TEST_F(Headless, PrinterBytesAreCaptured) {
     PrinterWrite(std::string("\x1bK\x02\x00", 4));
     EXPECT_EQ(HeadlessPrinterBytes(), std::string("\x1bK\x02\x00", 4));
+}
+
+// The current folder as the platform names it, and what a caller gets when
+// the folder has gone.
+TEST_F(Headless, CurrentFolderAndItsFallback) {
+    EXPECT_EQ(CurrentFolder(), Cwd());
+    EXPECT_EQ(CurrentFolder(), HeadlessFolder());
+    const std::string gone = HeadlessFolder() + "/GONE";
+    ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(gone.c_str()), 0);
+    ASSERT_EQ(rmdir(gone.c_str()), 0);
+    EXPECT_EQ(CurrentFolder(), "");
+    EXPECT_EQ(CurrentFolder("/"), "/");
+    ASSERT_EQ(chdir(HeadlessFolder().c_str()), 0);
 }
 
 }  // namespace

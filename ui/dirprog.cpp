@@ -2,13 +2,13 @@
 // subdirectories and matching files, and the scrolling selector over it.
 #include "ui/dirprog.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/main_display.h"
 #include "platform/console.h"
+#include "platform/dos_names.h"
 #include "platform/files.h"
 #include "platform/number_form.h"
 #include "ui/fields.h"
@@ -56,7 +56,7 @@ std::string CurrentDrive() {
 
 std::string CurrentDirectory(const std::string& drive) {
     int number = 0;
-    if (!drive.empty()) number = std::toupper(static_cast<unsigned char>(drive[0])) - 64;
+    if (!drive.empty()) number = static_cast<unsigned char>(UpperCase(drive[0])) - 64;
     std::string path = CurrentDirectoryOf(number);
     const size_t end = path.find('\0');
     if (end != std::string::npos) path.resize(end);
@@ -214,10 +214,10 @@ void PickFromList(const std::string& title, int& visible, int count,
     int16_t shadowFlag = static_cast<int16_t>(shadow != 0 ? -1 : 0);
     MakeWindow(s.Top, s.Left, bottom, right, style, fore, back, explode, shadowFlag, shownTitle);
 
-    s.Normal = (back & 7) * 16 + (fore & 15);
+    s.Normal = TextAttribute(fore, back);
     // The colours swapped, the foreground not masked: a bright one blinks.
-    s.Highlight = ((fore & 15) * 16 + (back & 15)) & 0xFF;
-    s.Heading = (headBack & 7) * 16 + (headFore & 15);
+    s.Highlight = SwappedAttribute(fore, back);
+    s.Heading = TextAttribute(headFore, headBack);
 
     PutClipped(std::string(width, ' '), s.Top, s.Left, s.Heading);
     std::string separator(1, static_cast<char>(199));

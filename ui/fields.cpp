@@ -132,11 +132,11 @@ struct Editor {
 };
 
 int NormalAttribute(int fore, int back) {
-    return (back & 7) * 16 + (fore & 15);
+    return TextAttribute(fore, back);
 }
 // The foreground loses its brightness bit when it becomes the background.
 int ReverseAttribute(int fore, int back) {
-    return (fore & 7) * 16 + (back & 7);
+    return TextAttribute(back & 7, fore);
 }
 
 // Numeric value of typed text; a lone "-" or "." reads as 0.

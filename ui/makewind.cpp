@@ -91,7 +91,7 @@ std::vector<WindowRect> ExplodeSteps(int top, int left, int bottom, int right) {
 
 void MakeWindow(int top, int left, int bottom, int right, int style, int fore, int back,
                 int16_t& explode, int16_t& shadow, const std::string& title) {
-    const int attribute = (back & 7) * 16 + (fore & 15);
+    const int attribute = TextAttribute(fore, back);
 
     if (explode == 0 || top > bottom || left > right) {
         DrawWindow(top, left, bottom, right, style, attribute, shadow, title);

@@ -2,23 +2,14 @@
 // highlighted item on the row below, arrows or first letters to choose.
 #include "ui/menubar.h"
 
-#include <cctype>
-
 #include "platform/console.h"
+#include "platform/dos_names.h"
 #include "ui/makewind.h"
-
-namespace {
-
-char Upper(char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
-}  // namespace
 
 void MenuBar(int row, int column, int gap, int fore, int back, const std::vector<MenuItem>& items,
              std::string& result) {
-    const int normal = (back & 7) * 16 + (fore & 15);
-    const int highlight = ((fore & 15) * 16 + (back & 15)) & 0xFF;  // the two colours swapped
+    const int normal = TextAttribute(fore, back);
+    const int highlight = SwappedAttribute(fore, back);
     const std::string blankRow(ScreenColumns, ' ');
 
     PutClipped(blankRow, row, 1, normal);
@@ -30,7 +21,7 @@ void MenuBar(int row, int column, int gap, int fore, int back, const std::vector
     for (const MenuItem& item : items) {
         PutClipped(item.Name, row, at, normal);
         columns.push_back(at);
-        hotKeys += item.Name.empty() ? ' ' : Upper(item.Name[0]);
+        hotKeys += item.Name.empty() ? ' ' : UpperCase(item.Name[0]);
         at += static_cast<int>(item.Name.size()) + gap;
     }
 
@@ -61,11 +52,10 @@ void MenuBar(int row, int column, int gap, int fore, int back, const std::vector
         } else if (key == "\x1b") {
             result = "ESC";
         } else if (key.size() == 1 && key[0] != ' ' &&
-                   hotKeys.find(Upper(key[0])) != std::string::npos) {
-            result = std::string(1, Upper(key[0]));
+                   hotKeys.find(UpperCase(key[0])) != std::string::npos) {
+            result = std::string(1, UpperCase(key[0]));
         } else {
-            Beep();
-            Beep();
+            TwoBeeps();
         }
 
         if (target < 0) target = last;

@@ -14,8 +14,8 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
-#include "platform/printer.h"
 #include "platform/png_file.h"
+#include "platform/printer.h"
 #include "platform/system.h"
 
 namespace {
@@ -29,12 +29,6 @@ struct ProgramEnded {
 int runDepth = 0;
 std::string folder;
 std::string previousDirectory;
-
-std::string CurrentWorkingDirectory() {
-    char path[PATH_MAX];
-    if (getcwd(path, sizeof path) == nullptr) return "/";
-    return path;
-}
 
 std::string Extended(int scan) {
     return std::string(1, '\0') + static_cast<char>(scan);
@@ -103,7 +97,7 @@ void HeadlessSetClock(const std::string& date, const std::string& time) {
 
 void HeadlessStart() {
     if (!folder.empty()) HeadlessStop();
-    previousDirectory = CurrentWorkingDirectory();
+    previousDirectory = CurrentFolder("/");
     const char* tmp = getenv("TMPDIR");
     // An 8.3 name, so that its DOS name is its own (upper-cased) and never an
     // alias that could change while other test folders come and go.
