@@ -14,6 +14,9 @@
 #include "engine/model_check.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "tools/effective_diameter.h"
+#include "tools/optimiser.h"
+#include "tools/scale_boom.h"
 #include "ui/menubar.h"
 
 namespace {
@@ -155,8 +158,14 @@ void OptimiseMenu() {
         };
         DrawMainDisplay();
         const std::string choice = ShowMenu(5, items);
-        if (choice == "G" || choice == "F" || choice == "S" || choice == "R") {
+        if (choice == "G") {
+            MaximizeGain();
+        } else if (choice == "F") {
+            MaximizeFrontToBack();
+        } else if (choice == "S") {
             NotYetAvailable();
+        } else if (choice == "R") {
+            ResonateDrivenElement();
         } else {
             leave = true;
         }
@@ -177,8 +186,10 @@ void ToolboxMenu() {
         const std::string choice = ShowMenu(5, items);
         if (choice == "M") {
             MatchMenu();
-        } else if (choice == "S" || choice == "B") {
-            NotYetAvailable();
+        } else if (choice == "S") {
+            ScaleDesign();
+        } else if (choice == "B") {
+            BoomCorrection();
         } else if (choice == "E") {
             EffectiveDiameterMenu();
         } else {
@@ -217,8 +228,12 @@ void EffectiveDiameterMenu() {
         };
         DrawMainDisplay();
         const std::string choice = ShowMenu(5, items);
-        if (choice == "R" || choice == "L" || choice == "F") {
-            NotYetAvailable();
+        if (choice == "R") {
+            RectangleEquivalence();
+        } else if (choice == "L") {
+            AngleEquivalence();
+        } else if (choice == "F") {
+            FoldedEquivalence();
         } else {
             leave = true;
         }

@@ -57,6 +57,10 @@ constexpr int KeyHome = 71, KeyUp = 72, KeyPgUp = 73, KeyLeft = 75, KeyRight = 7
 
 // Returns a key or "" at once. Shows the latest frame first.
 std::string PollKey();
+// Returns a key or "" at once without showing a frame first: the check that
+// long work (an optimiser run) makes between its steps. Frames still go out
+// at most every 30 ms; the next wait for a key shows the final one.
+std::string CheckKey();
 // Blocks (in the kernel, no busy loop) until a key arrives and returns it.
 // Every loop that waits for a key uses this, never a loop around PollKey.
 std::string WaitKey();
