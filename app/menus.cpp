@@ -14,6 +14,8 @@
 #include "engine/model_check.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "plots/polar_plot.h"
+#include "plots/side_lobe_plot.h"
 #include "tools/effective_diameter.h"
 #include "tools/optimiser.h"
 #include "tools/scale_boom.h"
@@ -136,7 +138,11 @@ void CalculateMenu() {
         const std::string choice = ShowMenu(5, items);
         if (choice == "B") {
             CalculateAndShow();
-        } else if (choice == "P" || choice == "S" || choice == "O" || choice == "L") {
+        } else if (choice == "P") {
+            PolarPlot();
+        } else if (choice == "L") {
+            SideLobePlot();
+        } else if (choice == "S" || choice == "O") {
             NotYetAvailable();
         } else if (choice == "A") {
             OptimiseMenu();
