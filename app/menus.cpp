@@ -169,7 +169,7 @@ void OptimiseMenu() {
         } else if (choice == "F") {
             MaximizeFrontToBack();
         } else if (choice == "S") {
-            NotYetAvailable();
+            MinimizeSideLobes();
         } else if (choice == "R") {
             ResonateDrivenElement();
         } else {

@@ -248,8 +248,8 @@ TEST_F(MenusTest, LastItemLeavesEachSubMenu) {
 }
 
 TEST_F(MenusTest, LaterCommandsOnlyRedrawTheirMenu) {
-    const char* cases[][2] = {{"CP", "C"},   {"CS", "C"},   {"CO", "C"},   {"CL", "C"},
-                              {"CAS", "CA"}, {"TMG", "TM"}, {"TMT", "TM"}, {"TMF", "TM"}};
+    const char* cases[][2] = {{"CP", "C"},   {"CS", "C"},   {"CO", "C"},  {"CL", "C"},
+                              {"TMG", "TM"}, {"TMT", "TM"}, {"TMF", "TM"}};
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c[0]), -1) << c[0];
         for (const Bar& bar : SubBars)

@@ -13,7 +13,9 @@
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "engine/evaluate.h"
+#include "engine/side_lobes.h"
 #include "platform/console.h"
+#include "platform/graphics.h"
 #include "platform/headless.h"
 #include "tests/reference_design.h"
 #include "tools/optimiser.h"
@@ -416,6 +418,74 @@ TEST_F(OptimiserTest, MenusReachTheOptimisers) {
     HeadlessKeys("AR");
     EXPECT_EQ(HeadlessRun([] { CalculateMenu(); }), -1);
     EXPECT_EQ(HeadlessRow(13).substr(21, 36), "APPROX. RESIDUAL REACTANCE (OHMS) : ");
+}
+
+}  // namespace
+
+namespace {
+
+// The weakest side lobe of a plane for the design as it stands now.
+float WorstLobe(const std::string& plane) {
+    const DesignState kept = State;
+    CalculateDesign();
+    float worst = 0;
+    SideLobeScan(plane, worst);
+    State = kept;
+    return worst;
+}
+
+TEST_F(OptimiserTest, SideLobeWindowAndPlaneField) {
+    PutReferenceDesign();
+    CalculateDesign();
+    const float gain = State.Gain;
+    EXPECT_EQ(Run("", MinimizeSideLobes), -1);
+    EXPECT_NE(HeadlessRow(9).find("SIDE LOBE MINIMIZE"), std::string::npos);
+    EXPECT_EQ(HeadlessRow(14).substr(24, 19), "PLAIN (E OR H)  : H");
+    // "x" fills the field and is asked again with "H" offered; Esc then ends
+    // before the selection.
+    EXPECT_EQ(Run("x", MinimizeSideLobes), -1);
+    EXPECT_EQ(HeadlessRow(14).substr(24, 19), "PLAIN (E OR H)  : H");
+    EXPECT_EQ(Run("x{ESC}", MinimizeSideLobes), 0);
+    EXPECT_EQ(State.Gain, gain);
+    EXPECT_EQ(State.ElementLength[3], 0.92f);
+}
+
+TEST_F(OptimiserTest, SideLobeTrialLeavesTheScansClearedScreen) {
+    PutReferenceDesign();
+    // A lower-case "e" fills the field and is taken; the length of element 3;
+    // the check before the analysis; Esc after the first trial.
+    EXPECT_EQ(Run("e" + ToLength3 + "{ENTER}x{ESC}", MinimizeSideLobes), 0);
+    EXPECT_FLOAT_EQ(State.ElementLength[3], 0.92f - 0.046f);
+    ExpectResultsOfDesign("first side-lobe trial");
+    EXPECT_EQ(ScreenMode(), TextMode);
+    for (int row = 1; row <= 24; ++row) EXPECT_EQ(HeadlessRow(row), std::string(80, ' ')) << row;
+    EXPECT_EQ(Status().substr(4, CancelMessage.size()), CancelMessage);
+}
+
+TEST_F(OptimiserTest, SideLobeRunWeakensTheWorstLobe) {
+    for (const char* plane : {"H", "E"}) {
+        ResetState();
+        SetDefaultOptions();
+        MakeDesign(8);  // side lobes in both planes
+        const float before = WorstLobe(plane);
+        // Enter keeps the "H" offered; a typed letter replaces it.
+        const std::string field = std::string(plane) == "H" ? "{ENTER}" : "E";
+        EXPECT_EQ(Run(field + ToLength3 + "{ENTER}", MinimizeSideLobes), 0) << plane;
+        EXPECT_NE(State.ElementLength[3], 1.01f) << plane;
+        EXPECT_GT(WorstLobe(plane), before + 1) << plane;
+        ExpectResultsOfDesign(plane);
+        // Ends on the main display.
+        EXPECT_EQ(HeadlessRow(1).substr(0, 21), " KORVANE  version 4.1") << plane;
+    }
+}
+
+TEST_F(OptimiserTest, SideLobeReflectorSpacingOnlyRedraws) {
+    PutReferenceDesign();
+    EXPECT_EQ(Run("{ENTER}{DOWN}{ENTER}", MinimizeSideLobes), 0);
+    EXPECT_EQ(State.ElementSpacing[1], 0);
+    EXPECT_EQ(State.ElementSpacing[2], 0.4f);
+    EXPECT_EQ(State.Gain, 0);
+    EXPECT_EQ(HeadlessRow(9).substr(0, 3), "REF");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // each trial is a quick evaluation; the frequency needs a full one.
 #include "tools/optimiser.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "app/main_display.h"
@@ -13,6 +14,8 @@
 #include "engine/impedance.h"
 #include "engine/model_check.h"
 #include "platform/console.h"
+#include "plots/plot_print.h"
+#include "plots/side_lobe_plot.h"
 #include "tools/refusal.h"
 #include "ui/fields.h"
 #include "ui/makewind.h"
@@ -102,14 +105,19 @@ float MeritOf(const SearchGoal& goal) {
             return State.FrontToBackRatio;
         case MeritKind::Reactance:
             return 10000 - std::fabs(State.ZinImag - goal.TargetReactance);
+        case MeritKind::SideLobes: {
+            float worst = 0;
+            ShowSideLobeScan(goal.Plane, worst);
+            return worst;
+        }
         default:
             return State.GainRatio;
     }
 }
 
-// One trial of a stepping phase: the value stored, evaluated and shown, and
-// its merit. False, with nothing evaluated, when the value would take the
-// design outside the model or is no change from the best value.
+// One trial of a stepping phase: the value stored, evaluated and shown (the
+// main display, or the side-lobe scan's plot), and its merit. False, with nothing evaluated, when
+// the value would take the design outside the model or is no change from the best value.
 bool TryStep(const SearchVariable& variable, float value, float best, const SearchGoal& goal,
              float& merit) {
     float& stored = VariableRef(variable);
@@ -121,7 +129,7 @@ bool TryStep(const SearchVariable& variable, float value, float best, const Sear
         return false;
     }
     EvaluateVariable(variable);
-    DrawMainDisplay();
+    if (goal.Merit != MeritKind::SideLobes) DrawMainDisplay();
     merit = MeritOf(goal);
     return std::isfinite(merit);
 }
@@ -278,14 +286,6 @@ SearchEnd LineSearch(const SearchVariable& variable, float h, const SearchGoal& 
 
 namespace {
 
-// A design outside the model is refused as the Basic calculation refuses it.
-bool RefusedOutsideModel() {
-    const std::string problem = ModelProblem();
-    if (problem.empty()) return false;
-    RefuseTool(problem);
-    return true;
-}
-
 void EndOfSearch(SearchEnd end) {
     if (end == SearchEnd::Stuck) RefuseTool(StuckMessage);
 }
@@ -317,6 +317,26 @@ void MaximizeGain() {
 void MaximizeFrontToBack() {
     if (!DesignPresent() || RefusedOutsideModel()) return;
     RunOptimiser({MeritKind::FrontToBack, 0});
+}
+
+void MinimizeSideLobes() {
+    if (!DesignPresent() || RefusedOutsideModel()) return;
+    int16_t explode = True, shadow = True;
+    MakeWindow(10, 20, 15, 60, 1, State.PopFore, State.PopBack, explode, shadow,
+               "SIDE LOBE MINIMIZE");
+    SearchGoal goal{MeritKind::SideLobes, 0, "H"};
+    for (;;) {
+        int exitKey = 0;
+        goal.Plane =
+            TextField("PLAIN (E OR H)  : ", "H", 14, 25, 1, State.PopFore, State.PopBack, exitKey);
+        if (exitKey == ExitEsc || exitKey == ExitInvalid) return;
+        const char letter =
+            goal.Plane.size() == 1
+                ? static_cast<char>(std::toupper(static_cast<unsigned char>(goal.Plane[0])))
+                : 0;
+        if (letter == 'E' || letter == 'H') break;
+    }
+    RunOptimiser(goal);
 }
 
 void ResonateDrivenElement() {

@@ -1,6 +1,6 @@
 // The optimisers of Calculate / Auto: the choice of the quantity to vary, the
 // one-dimensional line search with its cancel check, and the commands built
-// on them (gain, front-to-back ratio, driven-element resonance).
+// on them (gain, front-to-back ratio, side lobes, driven-element resonance).
 #pragma once
 
 #include <string>
@@ -16,12 +16,14 @@ struct SearchVariable {
 enum class MeritKind {
     Gain,         // GainRatio
     FrontToBack,  // FrontToBackRatio
+    SideLobes,    // the weakest side lobe of Plane, scanned on the linear plot
     Reactance,    // 10000 - |ZinImag - TargetReactance|
 };
 
 struct SearchGoal {
     MeritKind Merit = MeritKind::Gain;
     float TargetReactance = 0;
+    std::string Plane = "H";
 };
 
 enum class SearchEnd {
@@ -54,7 +56,8 @@ float VariableValue(const SearchVariable& variable);
 float ParabolicStep(float x0, float h, float yLow, float y0, float yHigh);
 
 // Steps the variable down by h while the merit does not fall, then up, then
-// one parabolic step; redraws after each evaluation and checks for Esc after every step but the
+// one parabolic step; redraws after each evaluation (the side-lobe scan shows
+// its linear plot instead) and checks for Esc after every step but the
 // last. A step that would take the design outside the model, or that cannot change the stored
 // value, counts as worse. The caller has run CalculateDesign.
 SearchEnd LineSearch(const SearchVariable& variable, float h, const SearchGoal& goal);
@@ -64,8 +67,9 @@ constexpr const char* StuckMessage = " NO STEP KEEPS THE DESIGN VALID: NOTHING C
 
 void MaximizeGain();
 void MaximizeFrontToBack();
+void MinimizeSideLobes();
 void ResonateDrivenElement();
 
-// The common run of the gain and front-to-back optimisers: selection, cancel
-// check, first analysis, search.
+// The common run of the gain, front-to-back and side-lobe optimisers after
+// their own dialog: selection, cancel check, first analysis, search.
 void RunOptimiser(const SearchGoal& goal);
