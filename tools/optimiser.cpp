@@ -232,7 +232,8 @@ float ParabolicStep(float x0, float h, float yLow, float y0, float yHigh) {
     return std::isfinite(value) ? value : x0;
 }
 
-SearchEnd LineSearch(const SearchVariable& variable, float h, const SearchGoal& goal) {
+SearchOutcome LineSearch(const SearchVariable& variable, float h, const SearchGoal& goal) {
+    SearchOutcome outcome;
     const float start = VariableRef(variable);
     float x0 = start;
     float y0 = MeritOf(goal);
@@ -244,7 +245,9 @@ SearchEnd LineSearch(const SearchVariable& variable, float h, const SearchGoal& 
     while (!lowKnown) {
         const float trial = VariableRef(variable) - h;
         float y = 0;
-        if (!TryStep(variable, trial, x0, goal, y)) {
+        const bool inside = TryStep(variable, trial, x0, goal, y);
+        if (inside) ++outcome.Trials;
+        if (!inside) {
             lowKnown = lowBlocked = true;
             SettleAt(variable, x0);
         } else if (y < y0) {
@@ -254,12 +257,17 @@ SearchEnd LineSearch(const SearchVariable& variable, float h, const SearchGoal& 
             x0 = trial;
             y0 = y;
         }
-        if (CancelRequested()) return SearchEnd::Cancelled;
+        if (CancelRequested()) {
+            outcome.End = SearchEnd::Cancelled;
+            return outcome;
+        }
     }
     while (!highKnown) {
         const float trial = x0 + h;
         float y = 0;
-        if (!TryStep(variable, trial, x0, goal, y)) {
+        const bool inside = TryStep(variable, trial, x0, goal, y);
+        if (inside) ++outcome.Trials;
+        if (!inside) {
             highKnown = highBlocked = true;
             SettleAt(variable, x0);
         } else if (y < y0) {
@@ -271,7 +279,10 @@ SearchEnd LineSearch(const SearchVariable& variable, float h, const SearchGoal& 
             x0 = trial;
             y0 = y;
         }
-        if (CancelRequested()) return SearchEnd::Cancelled;
+        if (CancelRequested()) {
+            outcome.End = SearchEnd::Cancelled;
+            return outcome;
+        }
     }
 
     float final = x0;
@@ -280,14 +291,15 @@ SearchEnd LineSearch(const SearchVariable& variable, float h, const SearchGoal& 
     stored = final;
     if (!ModelProblem().empty()) stored = x0;
     SettleAt(variable, stored);
-    if (lowBlocked && highBlocked && x0 == start) return SearchEnd::Stuck;
-    return SearchEnd::Finished;
+    ++outcome.Trials;
+    if (lowBlocked && highBlocked && x0 == start) outcome.End = SearchEnd::Stuck;
+    return outcome;
 }
 
 namespace {
 
-void EndOfSearch(SearchEnd end) {
-    if (end == SearchEnd::Stuck) RefuseTool(StuckMessage);
+void EndOfSearch(const SearchOutcome& outcome) {
+    if (outcome.End == SearchEnd::Stuck) RefuseTool(StuckMessage);
 }
 
 }  // namespace

@@ -60,7 +60,11 @@ float ParabolicStep(float x0, float h, float yLow, float y0, float yHigh);
 // its linear plot instead) and checks for Esc after every step but the
 // last. A step that would take the design outside the model, or that cannot change the stored
 // value, counts as worse. The caller has run CalculateDesign.
-SearchEnd LineSearch(const SearchVariable& variable, float h, const SearchGoal& goal);
+struct SearchOutcome {
+    SearchEnd End = SearchEnd::Finished;
+    int Trials = 0;  // values evaluated, the parabolic finish included
+};
+SearchOutcome LineSearch(const SearchVariable& variable, float h, const SearchGoal& goal);
 
 // The status line of a run that could not move.
 constexpr const char* StuckMessage = " NO STEP KEEPS THE DESIGN VALID: NOTHING CHANGED ";
