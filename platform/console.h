@@ -84,6 +84,11 @@ void PresentNow();
 // called by every drawing operation (the text operations here do it; the
 // graphics operations may too).
 void MaybePresent();
+// While held, drawing presents nothing: long work holds the frames while it
+// redraws a screen, so that the frames it lets out at its key checks
+// (CheckKey) never show a screen half redrawn. Waiting for a key, PollKey,
+// PresentNow and CheckKey still present.
+void HoldFrames(bool hold);
 // A short pause that lets a drawing step be seen (explode steps); nothing in
 // the headless driver.
 void PauseMilliseconds(int ms);

@@ -115,6 +115,15 @@ float MeritOf(const SearchGoal& goal) {
     }
 }
 
+// The main display of a trial. Frames are held while it is redrawn: the
+// presenter lets the run's frames out at its key checks, each a whole
+// screen.
+void Redraw() {
+    HoldFrames(true);
+    DrawMainDisplay();
+    HoldFrames(false);
+}
+
 // One trial of a stepping phase: the value stored, evaluated and shown (the
 // main display, or the side-lobe scan's plot), and its merit. False, with nothing evaluated, when
 // the value would take the design outside the model or is no change from the best value.
@@ -129,7 +138,7 @@ bool TryStep(const SearchVariable& variable, float value, float best, const Sear
         return false;
     }
     EvaluateVariable(variable);
-    if (goal.Merit != MeritKind::SideLobes) DrawMainDisplay();
+    if (goal.Merit != MeritKind::SideLobes) Redraw();
     merit = MeritOf(goal);
     return std::isfinite(merit);
 }
@@ -138,7 +147,7 @@ bool TryStep(const SearchVariable& variable, float value, float best, const Sear
 void SettleAt(const SearchVariable& variable, float value) {
     VariableRef(variable) = value;
     EvaluateVariable(variable);
-    DrawMainDisplay();
+    Redraw();
 }
 
 }  // namespace
@@ -218,7 +227,9 @@ void SelectVariable(char& letter, int& element) {
 }
 
 bool CancelRequested() {
+    HoldFrames(true);
     ShowStatus("CALCULATING - HIT ESC AND WAIT TO CANCEL");
+    HoldFrames(false);
     return CheckKey() == "\x1b";
 }
 
