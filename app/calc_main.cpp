@@ -2,6 +2,8 @@
 //
 //   korvane-calc FILE          frequency, elements, input impedance, gain, F/B
 //   korvane-calc --json FILE   the same as one JSON object, with the currents
+//   korvane-calc pattern ...   the E- and H-plane patterns (app/calc_pattern.h)
+//   korvane-calc prn2png ...   a printed plot back as a picture (app/calc_prn2png.h)
 //
 // A file that cannot be read, is not a design file or holds a design outside
 // the model gives one line on standard error and exit status 1.
@@ -10,6 +12,8 @@
 #include <string>
 
 #include "app/calc_common.h"
+#include "app/calc_pattern.h"
+#include "app/calc_prn2png.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "platform/number_form.h"
@@ -18,12 +22,20 @@ namespace {
 
 const char* const Usage =
     "Usage: korvane-calc [--json] FILE\n"
+    "       korvane-calc pattern [--json | --png OUT.png [--plot polar|linear]\n"
+    "                            [--plane E|H] [--cga]] FILE\n"
+    "       korvane-calc prn2png IN OUT.png\n"
     "Evaluates the KORVANE design in FILE and prints its frequency, element count,\n"
     "input impedance, forward gain (dBi) and front-to-back ratio (dB).\n"
     "  --json   print one JSON object with the keys frequency_mhz, elements,\n"
     "           zin_real, zin_imag, gain_dbi, front_to_back_db and currents\n"
     "           (a list of [real, imag] per element, amperes per volt of drive)\n"
     "  --help   show this text\n"
+    "  pattern  the attenuation of the E and H planes at the 241 scan angles as\n"
+    "           CSV (angle_deg,h_db,e_db), with --json also the beamwidths and\n"
+    "           side lobes, with --png the polar or linear plot screen as a PNG\n"
+    "  prn2png  a printer file holding a printed plot as a PNG of the page\n"
+    "           (korvane-calc pattern --help, korvane-calc prn2png --help)\n"
     "Exit status: 0 on success, 1 when the file cannot be read, is not a design\n"
     "file, or holds a design outside the model.\n";
 
@@ -62,6 +74,8 @@ void PrintJson() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "pattern") return CalcPattern(argc - 1, argv + 1);
+    if (argc > 1 && std::string(argv[1]) == "prn2png") return CalcPrnToPng(argc - 1, argv + 1);
     bool json = false;
     std::string file;
     bool haveFile = false;

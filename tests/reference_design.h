@@ -18,8 +18,8 @@ inline void PutReferenceDesign() {
     }
 }
 
-// A long 144 MHz beam of 24 elements: reflector 1.04 m at 0, driven element
-// 0.98 m at 0.2 m, 22 directors tapering from 0.934 m, 0.4 m apart, all 6 mm.
+// A long 2 m beam at 144 MHz: reflector, driven element and 22 tapering
+// directors, 0.4 m apart, 6 mm elements; it has side lobes in both planes.
 inline void PutTwentyFourElementDesign() {
     State.Frequency = 144;
     State.ElementCount = 24;
