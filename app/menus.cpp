@@ -16,6 +16,9 @@
 #include "platform/errors.h"
 #include "plots/polar_plot.h"
 #include "plots/side_lobe_plot.h"
+#include "tools/effective_diameter.h"
+#include "tools/optimiser.h"
+#include "tools/scale_boom.h"
 #include "ui/menubar.h"
 
 namespace {
@@ -181,18 +184,18 @@ bool RunChoice(Menu menu, char choice) {
             }
         case Menu::Optimise:
             switch (choice) {
-                case 'G': NotYetAvailable(); return true;  // gain
-                case 'F': NotYetAvailable(); return true;  // front to back
-                case 'S': NotYetAvailable(); return true;  // side lobes
-                case 'R': NotYetAvailable(); return true;  // resonate the driven element
+                case 'G': MaximizeGain(); return true;
+                case 'F': MaximizeFrontToBack(); return true;
+                case 'S': MinimizeSideLobes(); return true;
+                case 'R': ResonateDrivenElement(); return true;
                 default: return false;
             }
         case Menu::Toolbox:
             switch (choice) {
                 case 'M': RunMenu(Menu::Match); return true;
-                case 'S': NotYetAvailable(); return true;  // scale
+                case 'S': ScaleDesign(); return true;
                 case 'E': RunMenu(Menu::EffectiveDiameter); return true;
-                case 'B': NotYetAvailable(); return true;  // boom correction
+                case 'B': BoomCorrection(); return true;
                 default: return false;
             }
         case Menu::Match:
@@ -204,9 +207,9 @@ bool RunChoice(Menu menu, char choice) {
             }
         case Menu::EffectiveDiameter:
             switch (choice) {
-                case 'R': NotYetAvailable(); return true;  // rectangular
-                case 'L': NotYetAvailable(); return true;  // angle section
-                case 'F': NotYetAvailable(); return true;  // folded element
+                case 'R': RectangleEquivalence(); return true;
+                case 'L': AngleEquivalence(); return true;
+                case 'F': FoldedEquivalence(); return true;
                 default: return false;
             }
     }

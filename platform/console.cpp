@@ -22,6 +22,7 @@ struct Screen {
 
 Screen screen;
 bool initialised = false;
+bool framesHeld = false;
 
 int Index(int row, int column) {
     return (row - 1) * ScreenColumns + (column - 1);
@@ -100,6 +101,7 @@ void PrintGraphics(const std::string& text) {
 
 void ResetConsole() {
     screen = Screen{};
+    framesHeld = false;
     initialised = false;
     EnsureInitialised();
     ResetKeyboard();
@@ -221,7 +223,11 @@ void PresentNow() {
 }
 
 void MaybePresent() {
-    if (TerminalActive()) TerminalMaybePresent();
+    if (TerminalActive() && !framesHeld) TerminalMaybePresent();
+}
+
+void HoldFrames(bool hold) {
+    framesHeld = hold;
 }
 
 void PauseMilliseconds(int ms) {

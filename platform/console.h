@@ -68,6 +68,10 @@ constexpr int KeyHome = 71, KeyUp = 72, KeyPgUp = 73, KeyLeft = 75, KeyRight = 7
 
 // Returns a key or "" at once. Shows the latest frame first.
 std::string PollKey();
+// Returns a key or "" at once without showing a frame first: the check that
+// long work (an optimiser run) makes between its steps. Frames still go out
+// at most every 30 ms; the next wait for a key shows the final one.
+std::string CheckKey();
 // Blocks (in the kernel, no busy loop) until a key arrives and returns it.
 // Every loop that waits for a key uses this, never a loop around PollKey.
 std::string WaitKey();
@@ -112,6 +116,11 @@ void PresentNow();
 // called by every drawing operation (the text operations here do it; the
 // graphics operations may too).
 void MaybePresent();
+// While held, drawing presents nothing: long work holds the frames while it
+// redraws a screen, so that the frames it lets out at its key checks
+// (CheckKey) never show a screen half redrawn. Waiting for a key, PollKey,
+// PresentNow and CheckKey still present.
+void HoldFrames(bool hold);
 // A short pause that lets a drawing step be seen (explode steps); nothing in
 // the headless driver.
 void PauseMilliseconds(int ms);

@@ -77,7 +77,11 @@ void ResetKeyboard() {
     emptyPolls = 0;
 }
 
-std::string PollKey() {
+namespace {
+
+// A key or "" at once; showFrame: the latest frame goes out first, otherwise
+// only when the last one is a frame interval old.
+std::string TakeKeyNow(bool showFrame) {
     if (pendingScan >= 0) {
         std::string key(1, static_cast<char>(pendingScan));
         pendingScan = -1;
@@ -85,7 +89,11 @@ std::string PollKey() {
     }
     if (TerminalActive()) {
         TerminalServiceSignals();
-        TerminalPresent();
+        if (showFrame) {
+            TerminalPresent();
+        } else {
+            TerminalMaybePresent();
+        }
         if (keys.empty()) ReadTerminal(0);
     }
     if (!keys.empty()) {
@@ -94,6 +102,16 @@ std::string PollKey() {
     }
     if (!TerminalActive() && ++emptyPolls > MaxEmptyPolls) NoKeyWillCome();
     return "";
+}
+
+}  // namespace
+
+std::string PollKey() {
+    return TakeKeyNow(true);
+}
+
+std::string CheckKey() {
+    return TakeKeyNow(false);
 }
 
 std::string WaitKey() {

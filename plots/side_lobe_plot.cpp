@@ -62,7 +62,9 @@ double DrawLinearPlotFrame(const std::string& plane) {
 void ShowSideLobeScan(const std::string& plane, float& worst) {
     DrawLinearPlotFrame(plane);
     SideLobeScan(plane, worst);
-    PresentNow();
+    // A minimiser runs many scans a second: the presenter's pace decides
+    // which of them are seen, so the run never waits for the terminal.
+    MaybePresent();
     SetColours(State.MainFore, State.MainBack);
     SetScreenMode(TextMode);
     ClearScreen();

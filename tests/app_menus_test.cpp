@@ -248,10 +248,8 @@ TEST_F(MenusTest, LastItemLeavesEachSubMenu) {
 }
 
 TEST_F(MenusTest, LaterCommandsOnlyRedrawTheirMenu) {
-    const char* cases[][2] = {{"CP", "C"},   {"CS", "C"},   {"CO", "C"},   {"CL", "C"},
-                              {"CAG", "CA"}, {"CAF", "CA"}, {"CAS", "CA"}, {"CAR", "CA"},
-                              {"TS", "T"},   {"TB", "T"},   {"TMG", "TM"}, {"TMT", "TM"},
-                              {"TMF", "TM"}, {"TER", "TE"}, {"TEL", "TE"}, {"TEF", "TE"}};
+    const char* cases[][2] = {{"CP", "C"},   {"CS", "C"},   {"CO", "C"},  {"CL", "C"},
+                              {"TMG", "TM"}, {"TMT", "TM"}, {"TMF", "TM"}};
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c[0]), -1) << c[0];
         for (const Bar& bar : SubBars)

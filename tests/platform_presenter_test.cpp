@@ -400,4 +400,80 @@ TEST(PresenterOnPty, TheDrawingThatAnswersAKeyIsOneFrame) {
     EXPECT_EQ(shown.find("\x1b[1;3H"), std::string::npos);
 }
 
+TEST(PresenterOnPty, LongWorkSeesEscWithoutWaitingAndIsNotShownEveryStep) {
+    PtyRun run;
+    StartOnPty(run, "", [](int report) {
+        if (!TerminalStart()) _exit(3);
+        PutText("RUNNING", 10, 1, 0x07);
+        // Each step changes the screen and checks for a key without waiting.
+        long steps = 0;
+        while (CheckKey() != "\x1b") {
+            ++steps;
+            PutText(std::to_string(steps % 10), 1, 1, 0x07);
+        }
+        PutText("DONE", 10, 1, 0x07);
+        std::string last = WaitKey();  // the final frame goes out first
+        WriteAllTo(report, std::to_string(steps) + " " + KeyText(last));
+    });
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitShown(run, "RUNNING"));
+    timespec pause{0, 200 * 1000000L};
+    nanosleep(&pause, nullptr);
+    WriteAllTo(run.Master, "\x1b");
+    ASSERT_TRUE(WaitShown(run, "DONE"));
+    WriteAllTo(run.Master, "q");
+    const std::string report = FinishPty(run);
+    ASSERT_NE(report.find(" C113"), std::string::npos) << report;
+    const long steps = std::stol(report);
+    // Frames that moved to row 1 for the step counter: paced by the
+    // presenter, so far fewer than the steps.
+    const std::string shown = run.ShownSoFar();
+    long frames = 0;
+    for (size_t at = shown.find("\x1b[1H"); at != std::string::npos;
+         at = shown.find("\x1b[1H", at + 1))
+        ++frames;
+    EXPECT_GT(steps, 0);
+    EXPECT_LT(frames * 10, steps) << frames << " frames for " << steps << " steps";
+}
+
+// Long work that redraws the whole screen per step: with the frames held
+// while it redraws, no frame shows the screen cleared, so the unchanged text
+// goes out once.
+void RedrawUntilEsc(int report) {
+    if (!TerminalStart()) _exit(3);
+    PutText("RUNNING", 10, 1, 0x07);
+    long steps = 0;
+    do {
+        HoldFrames(true);
+        ClearScreen();
+        PutText("RUNNING", 10, 1, 0x07);
+        HoldFrames(false);
+        ++steps;
+    } while (CheckKey() != "\x1b");
+    PutText("DONE", 12, 1, 0x07);
+    std::string last = WaitKey();
+    WriteAllTo(report, std::to_string(steps) + " " + KeyText(last));
+}
+
+TEST(PresenterOnPty, FramesHeldWhileLongWorkRedrawsShowNoHalfDrawnScreen) {
+    PtyRun run;
+    StartOnPty(run, "", RedrawUntilEsc);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitShown(run, "RUNNING"));
+    timespec pause{0, 200 * 1000000L};
+    nanosleep(&pause, nullptr);
+    WriteAllTo(run.Master, "\x1b");
+    ASSERT_TRUE(WaitShown(run, "DONE"));
+    WriteAllTo(run.Master, "q");
+    const std::string report = FinishPty(run);
+    ASSERT_NE(report.find(" C113"), std::string::npos) << report;
+    EXPECT_GT(std::stol(report), 1);
+    const std::string shown = run.ShownSoFar();
+    size_t count = 0;
+    for (size_t at = shown.find("RUNNING"); at != std::string::npos;
+         at = shown.find("RUNNING", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u);
+}
+
 }  // namespace

@@ -1,0 +1,378 @@
+// The optimisers of Calculate / Auto. Each varies one quantity of the design
+// by a line search: fixed steps down while the figure of merit does not fall,
+// fixed steps up while it rises, then one parabolic step. After a change of a
+// length or a diameter only that element's self impedance is refreshed, so
+// each trial is a quick evaluation; the frequency needs a full one.
+#include "tools/optimiser.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "app/main_display.h"
+#include "core/design_state.h"
+#include "engine/evaluate.h"
+#include "engine/impedance.h"
+#include "engine/model_check.h"
+#include "platform/console.h"
+#include "plots/plot_print.h"
+#include "plots/side_lobe_plot.h"
+#include "tools/refusal.h"
+#include "ui/fields.h"
+#include "ui/makewind.h"
+
+namespace {
+
+constexpr int KeyEsc = 27;
+
+// The field of the selection grid: the prompt, screen place and picture.
+struct GridField {
+    const char* Prompt;
+    int Row;
+    int Column;
+    const char* Picture;
+};
+
+GridField FieldAt(FieldCursor cursor) {
+    if (cursor.Column == 0 && cursor.Row == 0) return {"FREQUENCY: ", 5, 2, "####.###"};
+    static const int columns[] = {8, 20, 30, 48, 60, 70};
+    static const char* pictures[] = {"##.###", "##.###", "#.####"};
+    return {"", cursor.Row + 8, columns[cursor.Column], pictures[cursor.Column % 3]};
+}
+
+int ElementOf(FieldCursor cursor) {
+    return cursor.Column < 3 ? cursor.Row : cursor.Row + 12;
+}
+
+bool InsideGrid(FieldCursor cursor) {
+    if (cursor.Row == 0) return cursor.Column == 0;
+    return cursor.Column >= 0 && cursor.Column <= 5 && cursor.Row >= 1 && cursor.Row <= 12;
+}
+
+// The value under the cursor as the main display shows it: lengths with the
+// boom correction added.
+float ShownValue(FieldCursor cursor) {
+    if (cursor.Row == 0) return State.Design.Frequency;
+    const int e = ElementOf(cursor);
+    switch (cursor.Column % 3) {
+        case 0:
+            return State.Design.ElementSpacing[e];
+        case 1:
+            return State.Design.ElementLength[e] + State.BoomDiameter * State.BoomFactor;
+        default:
+            return State.Design.ElementDiameter[e];
+    }
+}
+
+char LetterOf(FieldCursor cursor) {
+    if (cursor.Row == 0) return 'F';
+    static const char letters[] = {'S', 'L', 'D'};
+    return letters[cursor.Column % 3];
+}
+
+float& VariableRef(const SearchVariable& variable) {
+    switch (variable.Letter) {
+        case 'S':
+            return State.Design.ElementSpacing[variable.Element];
+        case 'L':
+            return State.Design.ElementLength[variable.Element];
+        case 'D':
+            return State.Design.ElementDiameter[variable.Element];
+        default:
+            return State.Design.Frequency;
+    }
+}
+
+// The evaluation of the variable's kind after a change.
+void EvaluateVariable(const SearchVariable& variable) {
+    switch (variable.Letter) {
+        case 'F':
+            CalculateDesign();
+            break;
+        case 'L':
+        case 'D':
+            UpdateSelfImpedance(variable.Element);
+            QuickEvaluate();
+            break;
+        default:
+            QuickEvaluate();
+            break;
+    }
+}
+
+float MeritOf(const SearchGoal& goal) {
+    switch (goal.Merit) {
+        case MeritKind::FrontToBack:
+            return State.FrontToBackRatio;
+        case MeritKind::Reactance:
+            return 10000 - std::fabs(State.Results.ZinImag - goal.TargetReactance);
+        case MeritKind::SideLobes: {
+            float worst = 0;
+            ShowSideLobeScan(goal.Plane, worst);
+            return worst;
+        }
+        default:
+            return State.GainRatio;
+    }
+}
+
+// The main display of a trial. Frames are held while it is redrawn: the
+// presenter lets the run's frames out at its key checks, each a whole
+// screen.
+void Redraw() {
+    HoldFrames(true);
+    DrawMainDisplay();
+    HoldFrames(false);
+}
+
+// One trial of a stepping phase: the value stored, evaluated and shown (the
+// main display, or the side-lobe scan's plot), and its merit. False, with nothing evaluated, when
+// the value would take the design outside the model or is no change from the best value.
+bool TryStep(const SearchVariable& variable, float value, float best, const SearchGoal& goal,
+             float& merit) {
+    float& stored = VariableRef(variable);
+    const float before = stored;
+    if (value == best || !std::isfinite(value)) return false;
+    stored = value;
+    if (!ModelProblem().empty()) {
+        stored = before;
+        return false;
+    }
+    EvaluateVariable(variable);
+    if (goal.Merit != MeritKind::SideLobes) Redraw();
+    merit = MeritOf(goal);
+    return std::isfinite(merit);
+}
+
+// The variable back at a value inside the model, evaluated and shown.
+void SettleAt(const SearchVariable& variable, float value) {
+    VariableRef(variable) = value;
+    EvaluateVariable(variable);
+    Redraw();
+}
+
+}  // namespace
+
+FieldCursor MoveFieldCursor(FieldCursor cursor, int scan, int count) {
+    const FieldCursor frequency{0, 0};
+    const int c = cursor.Column, r = cursor.Row;
+    auto exists = [count](int e) { return e >= 1 && e <= count; };
+    if (c == 0 && r == 0) {
+        switch (scan) {
+            case KeyUp:
+                return {0, count < 12 ? count : 12};
+            case KeyLeft:
+                return count > 12 ? FieldCursor{5, count - 12} : FieldCursor{2, count};
+            default:
+                return {0, 1};
+        }
+    }
+    const int e = ElementOf(cursor);
+    // Down, and Right past the last field of a row: the next row, or the
+    // frequency after row 12 or the last element.
+    const FieldCursor nextRow = (r == 12 || e == count) ? frequency : FieldCursor{c, r + 1};
+    switch (scan) {
+        case KeyUp:
+            if (r > 1) return {c, r - 1};
+            return c < 3 ? frequency : FieldCursor{c - 3, 12};
+        case KeyDown:
+            return nextRow;
+        case KeyLeft:
+            if (c > 0) return {c - 1, r};
+            if (r - 1 == 0) return frequency;
+            return exists(r - 1 + 12) ? FieldCursor{5, r - 1} : FieldCursor{2, r - 1};
+        case KeyRight:
+            if (c == 2) {
+                if (exists(r + 12)) return {3, r};
+                return (r == 12 || e == count) ? frequency : FieldCursor{0, r + 1};
+            }
+            if (c == 5) return (r + 1 > 12 || count < r + 1) ? frequency : FieldCursor{0, r + 1};
+            return {c + 1, r};
+        default:
+            return cursor;
+    }
+}
+
+void SelectVariable(char& letter, int& element) {
+    State.Results.Gain = 0;
+    State.Results.FrontToBack = 0;
+    State.Results.ZinReal = 0;
+    State.Results.ZinImag = 0;
+    DrawMainDisplay();
+    letter = 'E';
+    element = 0;
+    FieldCursor cursor;
+    for (;;) {
+        ShowStatus(" SELECT A FIELD TO VARY USING THE ARROW KEYS , ENTER TO SELECT ");
+        if (!InsideGrid(cursor)) {
+            ShowStatus("ERROR");
+            letter = 'E';
+            return;
+        }
+        const GridField field = FieldAt(cursor);
+        const int key = NumberFieldKey(field.Prompt, ShownValue(cursor), field.Row, field.Column,
+                                       field.Picture, State.MainFore, State.MainBack);
+        if (key == KeyUp || key == KeyDown || key == KeyLeft || key == KeyRight) {
+            cursor = MoveFieldCursor(cursor, key, State.Design.ElementCount);
+            continue;
+        }
+        letter = LetterOf(cursor);
+        element = cursor.Row == 0 ? 0 : ElementOf(cursor);
+        if (letter == 'F') {
+            State.BoomDiameter = 0;
+            DrawMainDisplay();
+        }
+        if (key == KeyEsc) letter = 'E';
+        return;
+    }
+}
+
+bool CancelRequested() {
+    HoldFrames(true);
+    ShowStatus("CALCULATING - HIT ESC AND WAIT TO CANCEL");
+    HoldFrames(false);
+    return CheckKey() == "\x1b";
+}
+
+float VariableValue(const SearchVariable& variable) {
+    return VariableRef(variable);
+}
+
+float ParabolicStep(float x0, float h, float yLow, float y0, float yHigh) {
+    const float denominator = 2 * yLow - 4 * y0 + 2 * yHigh;
+    const float value = x0 + h * (yLow - yHigh) / denominator;
+    return std::isfinite(value) ? value : x0;
+}
+
+SearchOutcome LineSearch(const SearchVariable& variable, float h, const SearchGoal& goal) {
+    SearchOutcome outcome;
+    const float start = VariableRef(variable);
+    float x0 = start;
+    float y0 = MeritOf(goal);
+    float yLow = 0, yHigh = 0;
+    bool lowKnown = false, highKnown = false;
+    // A side whose step leaves the model: its merit counts as the worst.
+    bool lowBlocked = false, highBlocked = false;
+
+    while (!lowKnown) {
+        const float trial = VariableRef(variable) - h;
+        float y = 0;
+        const bool inside = TryStep(variable, trial, x0, goal, y);
+        if (inside) ++outcome.Trials;
+        if (!inside) {
+            lowKnown = lowBlocked = true;
+            SettleAt(variable, x0);
+        } else if (y < y0) {
+            lowKnown = true;
+            yLow = y;
+        } else {
+            x0 = trial;
+            y0 = y;
+        }
+        if (CancelRequested()) {
+            outcome.End = SearchEnd::Cancelled;
+            return outcome;
+        }
+    }
+    while (!highKnown) {
+        const float trial = x0 + h;
+        float y = 0;
+        const bool inside = TryStep(variable, trial, x0, goal, y);
+        if (inside) ++outcome.Trials;
+        if (!inside) {
+            highKnown = highBlocked = true;
+            SettleAt(variable, x0);
+        } else if (y < y0) {
+            highKnown = true;
+            yHigh = y;
+        } else {
+            yLow = y0;
+            lowBlocked = false;
+            x0 = trial;
+            y0 = y;
+        }
+        if (CancelRequested()) {
+            outcome.End = SearchEnd::Cancelled;
+            return outcome;
+        }
+    }
+
+    float final = x0;
+    if (!lowBlocked && !highBlocked) final = ParabolicStep(x0, h, yLow, y0, yHigh);
+    float& stored = VariableRef(variable);
+    stored = final;
+    if (!ModelProblem().empty()) stored = x0;
+    SettleAt(variable, stored);
+    ++outcome.Trials;
+    if (lowBlocked && highBlocked && x0 == start) outcome.End = SearchEnd::Stuck;
+    return outcome;
+}
+
+namespace {
+
+void EndOfSearch(const SearchOutcome& outcome) {
+    if (outcome.End == SearchEnd::Stuck) RefuseTool(StuckMessage);
+}
+
+}  // namespace
+
+void RunOptimiser(const SearchGoal& goal) {
+    DrawMainDisplay();
+    SearchVariable variable;
+    SelectVariable(variable.Letter, variable.Element);
+    if (CancelRequested()) return;
+    if (variable.Letter == 'S' && variable.Element == 1) {
+        DrawMainDisplay();
+        return;
+    }
+    if (variable.Letter != 'F' && variable.Letter != 'S' && variable.Letter != 'L' &&
+        variable.Letter != 'D')
+        return;
+    const float h = VariableRef(variable) / 20;
+    CalculateDesign();
+    EndOfSearch(LineSearch(variable, h, goal));
+}
+
+void MaximizeGain() {
+    if (!DesignPresent() || RefusedOutsideModel()) return;
+    RunOptimiser({MeritKind::Gain, 0});
+}
+
+void MaximizeFrontToBack() {
+    if (!DesignPresent() || RefusedOutsideModel()) return;
+    RunOptimiser({MeritKind::FrontToBack, 0});
+}
+
+void MinimizeSideLobes() {
+    if (!DesignPresent() || RefusedOutsideModel()) return;
+    int16_t explode = True, shadow = True;
+    MakeWindow(10, 20, 15, 60, 1, State.PopFore, State.PopBack, explode, shadow,
+               "SIDE LOBE MINIMIZE");
+    SearchGoal goal{MeritKind::SideLobes, 0, "H"};
+    for (;;) {
+        int exitKey = 0;
+        goal.Plane =
+            TextField("PLAIN (E OR H)  : ", "H", 14, 25, 1, State.PopFore, State.PopBack, exitKey);
+        if (exitKey == ExitEsc || exitKey == ExitInvalid) return;
+        const char letter =
+            goal.Plane.size() == 1
+                ? static_cast<char>(std::toupper(static_cast<unsigned char>(goal.Plane[0])))
+                : 0;
+        if (letter == 'E' || letter == 'H') break;
+    }
+    RunOptimiser(goal);
+}
+
+void ResonateDrivenElement() {
+    if (!DesignPresent() || RefusedOutsideModel()) return;
+    int16_t explode = True, shadow = True;
+    MakeWindow(10, 20, 15, 65, 1, State.PopFore, State.PopBack, explode, shadow, "RESONATE");
+    int exitKey = 0;
+    float target = 0;
+    NumberField("APPROX. RESIDUAL REACTANCE (OHMS) : ", 0, 13, 22, "####.#", State.PopFore,
+                State.PopBack, 1000, -1000, exitKey, target);
+    if (exitKey == ExitEsc || exitKey == ExitInvalid) return;
+    const SearchVariable variable{'L', 2};
+    const float h = State.Design.ElementLength[2] / 100;
+    CalculateDesign();
+    EndOfSearch(LineSearch(variable, h, {MeritKind::Reactance, target}));
+}
