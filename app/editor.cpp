@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/main_display.h"
+#include "core/design_file.h"
 #include "core/design_state.h"
 #include "platform/console.h"
 #include "ui/fields.h"
@@ -480,16 +481,19 @@ void EditDesign() {
     State.MatchType.clear();
     EditorRun run;
     run.boomCorrection = State.BoomDiameter * State.BoomFactor;
+    // The design as the editor found it, to tell whether the session changed it.
+    const std::string before = WriteDesignFile(DesignFromState());
     DrawMainDisplay();
     while (!run.done) {
         ShowStatus(" USE THE ARROW KEYS TO MOVE , THE HOME KEY GIVES MORE HELP ");
         if (!ValidPosition(run.line, run.column)) {
             ShowStatus("ERROR");
-            return;
+            break;
         }
         int key = EditField(run);
         ActOnKey(run, key);
     }
+    if (WriteDesignFile(DesignFromState()) != before) MarkDesignChanged();
 }
 
 void InsertElement(int16_t& line, int16_t& column, int16_t& current) {

@@ -27,6 +27,8 @@ constexpr int DesignChannel = 1;
 constexpr int KeyEsc = 27;
 // Row 25 from column 5 leaves room for 76 characters.
 constexpr size_t StatusWidth = 76;
+// The file name field of Create.
+constexpr size_t FileNameWidth = 40;
 
 void TwoBeeps() {
     Beep();
@@ -96,6 +98,34 @@ void ReportNotSaved() {
     HoldStatus();
 }
 
+// Records the Linux file that name stands for now, as the design's own file.
+void RememberRealFile(const std::string& name) {
+    State.FilePath = ResolveDosName(name);
+    State.FilePathName = State.FilePath.empty() ? "" : name;
+}
+
+// Where Save writes: the file the design was read from or written to while
+// FileName still names it (its DOS alias may by now stand for another file),
+// otherwise FileName itself.
+std::string SaveTarget() {
+    if (!State.FilePath.empty() && State.FilePathName == State.FileName) return State.FilePath;
+    return State.FileName;
+}
+
+// Whether name is an existing file other than the one at ownPath.
+bool IsOtherExistingFile(const std::string& name, const std::string& ownPath) {
+    const std::string path = ResolveDosName(name);
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0) return false;
+    struct stat own;
+    const std::string ownResolved = ResolveDosName(ownPath);
+    if (!ownResolved.empty() && stat(ownResolved.c_str(), &own) == 0 && own.st_dev == st.st_dev &&
+        own.st_ino == st.st_ino) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void OpenDesign() {
@@ -137,7 +167,9 @@ void OpenDesign() {
         State.MatchType.clear();
         DrawMainDisplay();
         State.FileName = name;
+        RememberRealFile(name);
         DesignToState(design);
+        State.DesignChanged = false;
         DrawMainDisplay();
         break;
     }
@@ -146,40 +178,64 @@ void OpenDesign() {
 
 void SaveDesign() {
     if (!DesignPresent()) return;
+    // A design never saved has no file yet: Save asks for the name as Create does.
+    if (State.FileName == "NONE") {
+        SaveDesignAs();
+        return;
+    }
     DrawMainDisplay();
     State.ErrorFlag = False;
-    if (!NamesFolder(State.FileName)) FileOpenOutput(DesignChannel, State.FileName);
+    const std::string target = SaveTarget();
+    if (!NamesFolder(target)) FileOpenOutput(DesignChannel, target);
     if (State.ErrorFlag || !FileIsOpen(DesignChannel)) {
         ReportNotSaved();
     } else if (!WriteAndClose()) {
         ReportNotSaved();
         return;
+    } else {
+        if (target == State.FileName) RememberRealFile(State.FileName);
+        State.DesignChanged = false;
     }
     DrawMainDisplay();
 }
 
 void SaveDesignAs() {
     if (!DesignPresent()) return;
-    std::string kept = State.FileName;
+    const std::string kept = State.FileName;
+    const std::string keptPath = SaveTarget();
+    // The field holds 40 characters; a longer name is offered without its
+    // folders (a name in the current folder) for the user to accept or change.
+    std::string offered = State.FileName;
+    if (offered.size() > FileNameWidth) {
+        const size_t separator = offered.find_last_of("\\:");
+        offered = separator == std::string::npos ? offered : offered.substr(separator + 1);
+        if (offered.size() > FileNameWidth) offered.clear();
+    }
     DrawMainDisplay();
     for (;;) {
         State.ErrorFlag = False;
         ShowStatus(" ENTER THE FILE NAME [DRIVE AND DIRECTORY OPTIONAL] OR ESC TO QUIT");
         int key = 0;
-        State.FileName =
-            TextField("FILE: ", State.FileName, 3, 2, 40, State.MainFore, State.MainBack, key);
+        const std::string typed =
+            TextField("FILE: ", offered, 3, 2, FileNameWidth, State.MainFore, State.MainBack, key);
         if (key == KeyEsc) {
             State.FileName = kept;
             DrawMainDisplay();
             return;
         }
-        if (NamesFolder(State.FileName)) {
+        offered = typed;
+        if (NamesFolder(typed)) {
             ShowStatus(" THAT NAME IS A DIRECTORY - ENTER A FILE NAME ");
             TwoBeeps();
             HoldStatus();
             continue;
         }
-        FileOpenOutput(DesignChannel, State.FileName);
+        if (IsOtherExistingFile(typed, keptPath) &&
+            AskYesNo("FILE EXISTS - REPLACE IT") == False) {
+            continue;
+        }
+        State.FileName = typed;
+        FileOpenOutput(DesignChannel, typed);
         if (!State.ErrorFlag && FileIsOpen(DesignChannel)) break;
         HoldHandlerReport();
     }
@@ -187,6 +243,8 @@ void SaveDesignAs() {
         ReportNotSaved();
         return;
     }
+    RememberRealFile(State.FileName);
+    State.DesignChanged = false;
     DrawMainDisplay();
 }
 

@@ -22,4 +22,7 @@ void ResetDesign() {
     State.ZinImag = 0;
     State.Comments = "NONE";
     State.FileName = "NONE";
+    State.FilePath.clear();
+    State.FilePathName.clear();
+    State.DesignChanged = false;
 }

@@ -31,6 +31,13 @@ struct DesignState {
 
     // Working values.
     std::string FileName = "NONE";
+    // The Linux path of the file the design was last read from or written to,
+    // and the FileName it belongs to: Save writes to FilePath while FileName
+    // still reads FilePathName, since a DOS alias may come to name another file.
+    std::string FilePath;
+    std::string FilePathName;
+    // The design changed since it was last opened, saved or created.
+    bool DesignChanged = false;
     std::string MatchType;
     float MatchArmLength = 0, MatchArmSpacing = 0, MatchArmDiameter = 0;
     float MatchCapacitance = 0;
@@ -71,10 +78,16 @@ extern DesignState State;
 // "NONE", options unset). Start-up and tests begin here.
 void ResetState();
 
-// Start-up step 3 and the reset Open makes before reading: elements 1..24 to 0,
+// The reset at start-up and the one Open makes before reading: elements 1..24 to 0,
 // Frequency 0, Title, LastSaved, Source, Comments, FileName "NONE", the four
 // results 0. (Open also empties MatchType itself.)
 void ResetDesign();
+
+// Every command that changes the design calls this; Open, Save and Create
+// clear the mark.
+inline void MarkDesignChanged() {
+    State.DesignChanged = true;
+}
 
 // A design exists when element 1 has a length.
 inline bool DesignPresent() {
