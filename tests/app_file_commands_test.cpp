@@ -688,6 +688,16 @@ class PickFileTest : public FileCommandsTest {
     std::string top;
 };
 
+// Every file of a folder of 300 designs can be picked, the last one too.
+TEST_F(PickFileTest, LargeFolderEveryFileCanBePicked) {
+    for (int i = 0; i < 300; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%03d.KVN", i);
+        WriteLinuxFile(folder + "/" + name, "x");
+    }
+    EXPECT_EQ(Pick(KeysToPick("F299.KVN")), top + "\\F299.KVN");
+}
+
 TEST_F(PickFileTest, ListsFoldersAndMatchingFiles) {
     HeadlessKeys("");
     EXPECT_EQ(HeadlessRun([] { PickFile(); }), -1);
