@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/headless.h"
+#include "platform/terminal.h"
 #include "tests/reference_design.h"
 
 namespace {
@@ -325,6 +326,17 @@ TEST_F(MenusTest, UnsavedChangesAreNamedByQuitAndOpen) {
         EXPECT_TRUE(pickerShown) << keys;
     }
     EXPECT_EQ(Run("EA{END}{ESC}Y"), 0);
+}
+
+// Alt+F as a terminal sends it (Esc and "f" in one read) is a key the main
+// bar does not take: two beeps, no quit question, no F lost into a command.
+TEST_F(MenusTest, AltLetterIsRefusedNotTakenForEsc) {
+    HeadlessClearSounds();
+    HeadlessKeys("");
+    KeyboardFeed("\x1b" "f");
+    EXPECT_EQ(HeadlessRun([] { RunKorvane(); }), -1);
+    EXPECT_EQ(HeadlessBeepCount(), 4);  // the options file missing, then Alt+F
+    ExpectBar(MainBar, "after Alt+F");
 }
 
 TEST_F(MenusTest, HelpAndOptionsComeBackToTheMainBar) {
