@@ -2,6 +2,7 @@
 // three-tone complaint.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,21 @@ class FieldsTest : public ::testing::Test {
 };
 
 // ---- NumberField ----
+
+// A typed number beyond float's range is out of any range, even the widest.
+TEST_F(FieldsTest, NumberFieldRefusesANumberBeyondFloat) {
+    HeadlessKeys("1" + std::string(39, '0') + "{ENTER}");
+    int exitKey = -1;
+    float result = -99;
+    const float widest = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(HeadlessRun([&] {
+                  NumberField("", 2, Row, 1, std::string(45, '#'), Fore, Back, widest, -widest,
+                              exitKey, result);
+              }),
+              0);
+    EXPECT_EQ(exitKey, ExitInvalid);
+    EXPECT_EQ(result, 2);
+}
 
 struct NumberCase {
     std::string Keys;
