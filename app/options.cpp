@@ -192,8 +192,19 @@ void OptionsDialog() {
         const int row = 5 + item;
         if (item < 9) {
             const ColourItem& c = ColourItems[item];
-            *colours[item] = IntegerField(c.Prompt, *colours[item], row, ListColumn, c.Width, fore,
-                                          back, c.Maximum, 0, exitKey);
+            const int16_t before = *colours[item];
+            *colours[item] = IntegerField(c.Prompt, before, row, ListColumn, c.Width, fore, back,
+                                          c.Maximum, 0, exitKey);
+            // A foreground equal to its background would leave that part of
+            // the screen unreadable (the border, item 2, has no pair).
+            if (item != 2) {
+                const int pairFore = item < 2 ? 0 : item % 2 == 1 ? item : item - 1;
+                if (*colours[pairFore] == *colours[pairFore + 1] && *colours[item] != before) {
+                    *colours[item] = before;
+                    PutText(c.Prompt + std::to_string(before) + " ", row, ListColumn, attribute);
+                    exitKey = ExitInvalid;
+                }
+            }
         } else if (item == 9) {
             State.DirMask =
                 TextField(MaskPrompt, State.DirMask, row, ListColumn, 5, fore, back, exitKey);
