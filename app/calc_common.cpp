@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <system_error>
 
 #include "core/design_file.h"
@@ -17,20 +18,8 @@ namespace {
 // A design file is a few hundred bytes; anything this large is not one.
 constexpr std::uintmax_t LargestFile = 1 << 20;
 
-// Reads the whole file; reason says why not.
-bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& reason) {
-    std::error_code error;
-    if (std::filesystem::is_directory(name, error)) {
-        reason = "IS A DIRECTORY";
-        return false;
-    }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        reason = errno == ENOENT   ? "FILE NOT FOUND"
-                 : errno == EACCES ? "PERMISSION DENIED"
-                                   : "CANNOT BE OPENED";
-        return false;
-    }
+// Reads the whole stream; reason says why not.
+bool ReadWholeStream(std::istream& in, std::string& bytes, std::string& reason) {
     char buffer[4096];
     bytes.clear();
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
@@ -45,6 +34,24 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& rea
         return false;
     }
     return true;
+}
+
+// Reads the whole file ("-": standard input); reason says why not.
+bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& reason) {
+    if (name == "-") return ReadWholeStream(std::cin, bytes, reason);
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error)) {
+        reason = "IS A DIRECTORY";
+        return false;
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        reason = errno == ENOENT   ? "FILE NOT FOUND"
+                 : errno == EACCES ? "PERMISSION DENIED"
+                                   : "CANNOT BE OPENED";
+        return false;
+    }
+    return ReadWholeStream(in, bytes, reason);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ const char* const Usage =
     "Usage: korvane-calc [--json] FILE\n"
     "Evaluates the KORVANE design in FILE and prints its frequency, element count,\n"
     "input impedance, forward gain (dBi) and front-to-back ratio (dB).\n"
+    "FILE \"-\" reads the design from standard input.\n"
     "  --json   print one JSON object with the keys frequency_mhz, elements,\n"
     "           zin_real, zin_imag, gain_dbi, front_to_back_db and currents\n"
     "           (a list of [real, imag] per element, amperes per volt of drive)\n"

@@ -77,8 +77,9 @@ bool WriteAndClose() {
     return true;
 }
 
-// A name that names a folder cannot be written over. The platform reports it
-// as an error the handler does not recover from, so it is caught before.
+// A name that names a folder cannot be written over. It is caught before the
+// open, so that Create can say so in words and ask again (the platform would
+// give the error handler's "Invalid file name").
 bool NamesFolder(const std::string& name) {
     const std::string path = ResolveDosName(name);
     struct stat st;

@@ -65,8 +65,9 @@ std::string PrinterLetter() {
 }
 
 // The options file cannot take the place of a folder of that name, nor be
-// created in a folder that refuses new files; the platform would treat either
-// as an unexpected error and end the program.
+// created in a folder that refuses new files. The error handler would only
+// give "Invalid file name" or "Permission denied" on row 25, which the main
+// display redraws at once, so the dialog checks first and says so itself.
 bool CannotBeWritten(const std::string& dosName) {
     const std::string path = ResolveDosName(dosName);
     if (path.empty()) return false;
@@ -92,6 +93,11 @@ void WriteOptions() {
     size_t start = 0;
     while (start < bytes.size()) {
         const size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) {
+            // Bytes after the last line end form a last line of their own.
+            FileWriteLine(OptionsChannel, bytes.substr(start));
+            break;
+        }
         FileWriteLine(OptionsChannel, bytes.substr(start, end - start));
         start = end + 2;
     }
