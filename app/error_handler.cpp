@@ -1,7 +1,7 @@
 // The program-wide error handler: reports the errors a user can do something
-// about and lets the program go on, asks about a drive or printer that is not
-// ready, and ends the program on every other error, after saving the design in
-// memory to the rescue file.
+// about and lets the program go on, asks about a drive that is not ready and
+// a printer that is not ready or fails, and ends the program on every other
+// error, after saving the design in memory to the rescue file.
 #include "app/error_handler.h"
 
 #include <fcntl.h>
@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/number_form.h"
+#include "platform/printer.h"
 #include "platform/system.h"
 #include "ui/makewind.h"
 
@@ -36,6 +37,8 @@ std::string RescueFileName(int number) {
     return number == 1 ? "RESCUE.KVN" : "RESCUE" + std::to_string(number) + ".KVN";
 }
 constexpr int UnexpectedErrorStatus = 2;
+// Row 25 from column 5 leaves room for 76 characters.
+constexpr size_t StatusWidth = 76;
 constexpr int QuitStatus = 1;
 
 // The errors that are reported on the status line before the program goes on.
@@ -199,7 +202,23 @@ ErrorAction HandleError(int errorNumber) {
             Beep();
             return AskContinueRetryQuit(errorNumber);
         case ErrDeviceTimeout:
+        case ErrDeviceFault:
         case ErrOutOfPaper:
+            // The cause first (the file and the system's reason, or what the
+            // printer command said), held long enough to be read; it stays
+            // on the row above while the question waits.
+            if (!PrinterProblem().empty()) {
+                std::string cause = " PRINTER: " + PrinterProblem() + " ";
+                if (cause.size() > StatusWidth) cause.resize(StatusWidth);
+                ShowStatus(cause);
+                HoldStatus();
+                PlaceCursor(24, 1);
+                SetColours(State.MenuFore, State.MenuBack);
+                PrintText(std::string(ScreenColumns, ' '));
+                PlaceCursor(24, 5);
+                PrintText(cause);
+                SetColours(State.MainFore, State.MainBack);
+            }
             for (int i = 0; i < 12; ++i) {
                 ShowStatus(PrinterQuestion);
                 Beep();

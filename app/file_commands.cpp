@@ -354,9 +354,29 @@ void PrintReport() {
         }
         lines.push_back(" MATCHING IMPEDANCE  " + PrintedNumber(State.MatchImpedance));
     }
-    // A printer that is not ready asks for every line: Continue skips that
-    // line and the report goes on with the next, Retry sends it again.
-    for (const std::string& line : lines) PrinterWriteLine(line);
-    // The report is one print job: a printer command gets it now, not at the end of the program.
-    PrinterClose();
+    // A printer that fails asks what to do: Retry sends the same line again,
+    // Continue abandons the rest of the report.
+    ShowStatus(" PRINTING ");
+    PresentNow();
+    State.ErrorFlag = False;
+    for (const std::string& line : lines) {
+        PrinterWriteLine(line);
+        if (State.ErrorFlag) break;
+    }
+    // The report is one print job: a printer command gets it now, not at the
+    // end of the program (and may fail then too).
+    if (State.ErrorFlag) {
+        PrinterDiscard();
+    } else {
+        PrinterClose();
+    }
+    if (State.ErrorFlag) {
+        ShowStatus(" REPORT NOT PRINTED ");
+        TwoBeeps();
+    } else {
+        std::string done = " REPORT PRINTED TO " + PrinterDestination() + " ";
+        if (done.size() > StatusWidth) done = done.substr(0, StatusWidth);
+        ShowStatus(done);
+    }
+    HoldStatus();
 }
