@@ -12,6 +12,7 @@
 #include "app/calc_common.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
+#include "engine/model_check.h"
 #include "platform/number_form.h"
 
 namespace {
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
     std::string reason;
     if (!CalcLoadDesign(file, reason)) return CalcFail(file, reason);
     CalculateDesign();
+    reason = CalcTrimmed(EvaluationProblem());
+    if (!reason.empty()) return CalcFail(file, reason);
 
     if (json) {
         PrintJson();

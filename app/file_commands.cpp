@@ -304,6 +304,14 @@ void PrintReport() {
             return;
         }
         CalculateDesign();
+        problem = EvaluationProblem();
+        if (!problem.empty()) {
+            ClearResults();
+            ShowStatus(problem);
+            TwoBeeps();
+            HoldStatus();
+            return;
+        }
     }
     float boom = State.BoomFactor * State.BoomDiameter;
     std::vector<std::string> lines;

@@ -239,5 +239,13 @@ void CalculateAndShow() {
     ShowStatus(" CALCULATING PLEASE WAIT ");
     PresentNow();
     CalculateDesign();
+    const std::string result = EvaluationProblem();
+    if (!result.empty()) ClearResults();
     DrawMainDisplay();
+    if (!result.empty()) {
+        ShowStatus(result);
+        Beep();
+        Beep();
+        HoldStatus();
+    }
 }
