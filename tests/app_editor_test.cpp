@@ -173,7 +173,8 @@ const MoveCase MoveCases[] = {
      ElementCell(14, 1)},
     {"RightDiameterDownNext", 14, "{LEFT}{UP}{DOWN}", ElementCell(14, 2)},
     {"RightDiameterFilledNextLeftLine", 14, "{LEFT}{UP}0.0060", ElementCell(2, 0)},
-    // (d) looks at the next line's left half, not at the last element.
+    // A filled-up right diameter moves to the next line's left spacing; whether
+    // that line exists depends on the line, not on the last element.
     {"RightDiameterFilledLastNextLeftLine", 14, "{LEFT}0.0060", ElementCell(3, 0)},
     {"RightDiameterFilledBottomTitle", 24, "{LEFT}0.0060", TitleCell},
     {"EscKeepsField", 3, "{UP}{ESC}", ElementCell(3, 0)},
