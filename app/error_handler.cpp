@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -209,7 +209,10 @@ ErrorAction HandleError(int errorNumber) {
             // on the row above while the question waits.
             if (!PrinterProblem().empty()) {
                 std::string cause = " PRINTER: " + PrinterProblem() + " ";
-                if (cause.size() > StatusWidth) cause.resize(StatusWidth);
+                // Too long: the start of the file name gives way to the reason.
+                if (cause.size() > StatusWidth) {
+                    cause = " PRINTER: ..." + cause.substr(cause.size() - (StatusWidth - 13));
+                }
                 ShowStatus(cause);
                 HoldStatus();
                 PlaceCursor(24, 1);

@@ -231,8 +231,7 @@ void SaveDesignAs() {
             HoldStatus();
             continue;
         }
-        if (IsOtherExistingFile(typed, keptPath) &&
-            AskYesNo("FILE EXISTS - REPLACE IT") == False) {
+        if (IsOtherExistingFile(typed, keptPath) && AskYesNo("FILE EXISTS - REPLACE IT") == False) {
             continue;
         }
         State.FileName = typed;

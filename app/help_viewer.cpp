@@ -67,8 +67,8 @@ void ShowHelp() {
     while (!done) {
         for (int i = 0; i < PageLines; ++i) {
             const int at = top + i;
-            PutText(at < count ? lines[at] + blanks.substr(lines[at].size()) : blanks,
-                    FirstRow + i, TextColumn, attribute);
+            PutText(at < count ? lines[at] + blanks.substr(lines[at].size()) : blanks, FirstRow + i,
+                    TextColumn, attribute);
         }
         bool pageDone = false;
         while (!pageDone) {

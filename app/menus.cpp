@@ -80,8 +80,9 @@ void MainLoop() {
         } else if (choice == "O") {
             OptionsDialog();
         } else {
-            quitRequested = AskYesNo(State.DesignChanged ? "DESIGN NOT SAVED - Do you really want to quit"
-                                                         : "Do you really want to quit") != 0;
+            quitRequested =
+                AskYesNo(State.DesignChanged ? "DESIGN NOT SAVED - Do you really want to quit"
+                                             : "Do you really want to quit") != 0;
         }
     }
 }
@@ -101,7 +102,9 @@ void FileMenu() {
         DrawMainDisplay();
         const std::string choice = ShowMenu(5, items);
         if (choice == "O") {
-            if (!State.DesignChanged || AskYesNo("DESIGN NOT SAVED - OPEN ANOTHER") != 0) OpenDesign();
+            if (!State.DesignChanged || AskYesNo("DESIGN NOT SAVED - OPEN ANOTHER") != 0) {
+                OpenDesign();
+            }
         } else if (choice == "S") {
             SaveDesign();
         } else if (choice == "C") {

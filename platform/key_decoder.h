@@ -12,8 +12,8 @@
 constexpr int KeyQuietGapMilliseconds = 30;
 
 struct KeyDecoder {
-    std::string Pending;   // bytes of an unfinished escape sequence or UTF-8 character
-    bool AfterCr = false;  // the last byte was CR: a LF right after it is the same Enter
+    std::string Pending;       // bytes of an unfinished escape sequence or UTF-8 character
+    bool AfterCr = false;      // the last byte was CR: a LF right after it is the same Enter
     bool EscThisRead = false;  // the pending Esc came in the read being decoded
 };
 

@@ -179,7 +179,7 @@ std::string FormatPicture(const std::string& picture, const std::vector<PictureV
                 // becoming infinite in the narrowing.
                 const double number = value.Number;
                 const bool beyondFloat = std::isfinite(number) && std::fabs(number) > FLT_MAX;
-                out += value.IsText      ? value.Text
+                out += value.IsText  ? value.Text
                        : beyondFloat ? GeneralText(number)
                                      : GeneralNumber(static_cast<float>(number));
                 ++i;

@@ -1,10 +1,9 @@
 // The program-wide error handler and the rescue file.
 #include <dirent.h>
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>

@@ -333,7 +333,9 @@ TEST_F(MenusTest, UnsavedChangesAreNamedByQuitAndOpen) {
 TEST_F(MenusTest, AltLetterIsRefusedNotTakenForEsc) {
     HeadlessClearSounds();
     HeadlessKeys("");
-    KeyboardFeed("\x1b" "f");
+    KeyboardFeed(
+        "\x1b"
+        "f");
     EXPECT_EQ(HeadlessRun([] { RunKorvane(); }), -1);
     EXPECT_EQ(HeadlessBeepCount(), 4);  // the options file missing, then Alt+F
     ExpectBar(MainBar, "after Alt+F");

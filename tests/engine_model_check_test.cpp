@@ -135,10 +135,15 @@ TEST(ModelProblem, BoundariesInsideTheModel) {
 // elements, and an input impedance of millions of ohms.
 TEST(ModelProblem, ImpossibleDesignsAreRefused) {
     const BadCase cases[] = {
-        {"0.6 m elements", [] { for (int i = 1; i <= 3; ++i) State.ElementDiameter[i] = 0.6f; },
+        {"0.6 m elements",
+         [] {
+             for (int i = 1; i <= 3; ++i) State.ElementDiameter[i] = 0.6f;
+         },
          " ELEMENT 1 IS TOO THICK FOR ITS LENGTH "},
         {"0.25 m elements",
-         [] { for (int i = 1; i <= 3; ++i) State.ElementDiameter[i] = 0.25f; },
+         [] {
+             for (int i = 1; i <= 3; ++i) State.ElementDiameter[i] = 0.25f;
+         },
          " ELEMENT 1 IS TOO THICK FOR ITS LENGTH "},
         {"a wavelength long",
          [] {

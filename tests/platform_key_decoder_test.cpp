@@ -103,12 +103,25 @@ const Case Cases[] = {
      {Ext(KeyUp), Ch('x'), Ext(KeyDel), Ch(13), Ext(KeyHome)}},
     // Esc and a printable character in one read: Alt and that key.
     {"alt_letter", "\x1bq", {Ext(16)}},
-    {"alt_capital_letter", "\x1b" "F", {Ext(33)}},
-    {"alt_digit", "\x1b" "1", {Ext(120)}},
-    {"alt_zero_and_minus", "\x1b" "0" "\x1b-", {Ext(129), Ext(130)}},
+    {"alt_capital_letter",
+     "\x1b"
+     "F",
+     {Ext(33)}},
+    {"alt_digit",
+     "\x1b"
+     "1",
+     {Ext(120)}},
+    {"alt_zero_and_minus",
+     "\x1b"
+     "0"
+     "\x1b-",
+     {Ext(129), Ext(130)}},
     {"alt_shifted_symbol", "\x1b?", {Ext(53)}},
     {"alt_space", "\x1b ", {Ext(57)}},
-    {"alt_then_letter", "\x1b" "fx", {Ext(33), Ch('x')}},
+    {"alt_then_letter",
+     "\x1b"
+     "fx",
+     {Ext(33), Ch('x')}},
     {"two_escs", "\x1b\x1b", {Ch(27), Ch(27)}},
     {"esc_then_sequence", "\x1b\x1b[B", {Ch(27), Ext(KeyDown)}},
     // Unknown sequences are swallowed whole, never delivered as characters.
