@@ -119,7 +119,7 @@ bool IsOtherExistingFile(const std::string& name, const std::string& ownPath) {
     struct stat st;
     if (path.empty() || stat(path.c_str(), &st) != 0) return false;
     struct stat own;
-    const std::string ownResolved = ResolveDosName(ownPath);
+    const std::string ownResolved = ownPath.empty() ? "" : ResolveDosName(ownPath);
     if (!ownResolved.empty() && stat(ownResolved.c_str(), &own) == 0 && own.st_dev == st.st_dev &&
         own.st_ino == st.st_ino) {
         return false;
@@ -203,7 +203,8 @@ void SaveDesign() {
 void SaveDesignAs() {
     if (!DesignPresent()) return;
     const std::string kept = State.FileName;
-    const std::string keptPath = SaveTarget();
+    // The design's own file, which Create replaces without asking.
+    const std::string keptPath = State.FileName == "NONE" ? "" : SaveTarget();
     // The field holds 40 characters; a longer name is offered without its
     // folders (a name in the current folder) for the user to accept or change.
     std::string offered = State.FileName;

@@ -202,6 +202,22 @@ TEST_F(ReportTest, PrinterNotReadyAsksOnceAndContinueAbandonsTheReport) {
     ResetPrinter(true);
 }
 
+// A cause too long for the row keeps its reason; the file name gives way.
+TEST_F(ReportTest, LongPrinterCauseKeepsItsReason) {
+    const std::string missing = HeadlessFolder() + "/" + std::string(70, 'n') + "/x.prn";
+    setenv("KORVANE_PRINTER", missing.c_str(), 1);
+    ResetPrinter(false);
+    MakeReference();
+    State.Gain = 7.54f;
+    HeadlessKeys("");
+    EXPECT_EQ(HeadlessRun([] { PrintReport(); }), -1);
+    unsetenv("KORVANE_PRINTER");
+    const std::string row = HeadlessRow(24);
+    EXPECT_EQ(row.substr(4, 13), " PRINTER: ...") << row;
+    EXPECT_NE(row.find("n/x.prn: No such file or directory "), std::string::npos) << row;
+    ResetPrinter(true);
+}
+
 // Retry sends the same line again; the report then ends as printed.
 TEST_F(ReportTest, PrinterRetryPrintsTheWholeReport) {
     MakeReference();
