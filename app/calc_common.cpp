@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <system_error>
 
 #include "core/design_file.h"
@@ -17,22 +18,9 @@ namespace {
 // A design file is a few hundred bytes; anything this large is not one.
 constexpr std::uintmax_t LargestFile = 1 << 20;
 
-}  // namespace
-
-bool CalcReadFile(const std::string& name, std::uintmax_t largest, std::string& bytes,
-                  std::string& reason) {
-    std::error_code error;
-    if (std::filesystem::is_directory(name, error)) {
-        reason = "IS A DIRECTORY";
-        return false;
-    }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        reason = errno == ENOENT   ? "FILE NOT FOUND"
-                 : errno == EACCES ? "PERMISSION DENIED"
-                                   : "CANNOT BE OPENED";
-        return false;
-    }
+// Reads the whole stream, at most largest bytes; reason says why not.
+bool ReadWholeStream(std::istream& in, std::uintmax_t largest, std::string& bytes,
+                     std::string& reason) {
     char buffer[4096];
     bytes.clear();
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
@@ -47,6 +35,26 @@ bool CalcReadFile(const std::string& name, std::uintmax_t largest, std::string& 
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool CalcReadFile(const std::string& name, std::uintmax_t largest, std::string& bytes,
+                  std::string& reason) {
+    if (name == "-") return ReadWholeStream(std::cin, largest, bytes, reason);
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error)) {
+        reason = "IS A DIRECTORY";
+        return false;
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        reason = errno == ENOENT   ? "FILE NOT FOUND"
+                 : errno == EACCES ? "PERMISSION DENIED"
+                                   : "CANNOT BE OPENED";
+        return false;
+    }
+    return ReadWholeStream(in, largest, bytes, reason);
 }
 
 int CalcFail(const std::string& subject, const std::string& reason) {

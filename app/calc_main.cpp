@@ -16,6 +16,7 @@
 #include "app/calc_prn2png.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
+#include "engine/model_check.h"
 #include "platform/number_form.h"
 
 namespace {
@@ -27,6 +28,7 @@ const char* const Usage =
     "       korvane-calc prn2png IN OUT.png\n"
     "Evaluates the KORVANE design in FILE and prints its frequency, element count,\n"
     "input impedance, forward gain (dBi) and front-to-back ratio (dB).\n"
+    "FILE \"-\" reads the design from standard input.\n"
     "  --json   print one JSON object with the keys frequency_mhz, elements,\n"
     "           zin_real, zin_imag, gain_dbi, front_to_back_db and currents\n"
     "           (a list of [real, imag] per element, amperes per volt of drive)\n"
@@ -104,6 +106,8 @@ int main(int argc, char** argv) {
     std::string reason;
     if (!CalcLoadDesign(file, reason)) return CalcFail(file, reason);
     CalculateDesign();
+    reason = CalcTrimmed(EvaluationProblem());
+    if (!reason.empty()) return CalcFail(file, reason);
 
     if (json) {
         PrintJson();

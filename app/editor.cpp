@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/main_display.h"
+#include "core/design_file.h"
 #include "core/design_state.h"
 #include "platform/console.h"
 #include "ui/fields.h"
@@ -75,6 +76,9 @@ struct EditorRun {
     int16_t current = 0;
     float boomCorrection = 0;
     bool done = false;
+    // The field just left started with a value outside its range (a value
+    // never filled in, such as the spacing of an element Ins has just made).
+    bool startOutside = false;
 };
 
 void GoTitle(EditorRun& run, bool clearCurrent) {
@@ -82,8 +86,8 @@ void GoTitle(EditorRun& run, bool clearCurrent) {
     if (clearCurrent) run.current = 0;
 }
 
-// Down from an element field, note (a): the next line in the same column, or
-// TITLE after line 14 or after the last element.
+// Down from an element field: the next line in the same column, or TITLE
+// after line 14 (the last line of a half) or after the last element.
 void MoveDown(EditorRun& run, int element) {
     if (run.line + 1 > LastLine || element == State.Design.ElementCount) {
         GoTitle(run, true);
@@ -106,7 +110,9 @@ void MoveUp(EditorRun& run) {
     }
 }
 
-// Note (b): left diameter, Enter and filled up.
+// Left diameter, left by Enter or by filling it up: the next element's left
+// spacing; after line 14 the right half's first spacing (or TITLE when the
+// design has exactly 12 elements); TITLE after the last element.
 void LeftDiameterNext(EditorRun& run) {
     int n = State.Design.ElementCount;
     int next = run.line + 1;
@@ -123,7 +129,8 @@ void LeftDiameterNext(EditorRun& run) {
     }
 }
 
-// Note (c): right diameter, Enter: the next element of the right half.
+// Right diameter, left by Enter: the next element of the right half, or TITLE
+// after line 14 or after the last element.
 void RightDiameterEnter(EditorRun& run) {
     int next = run.line + 1;
     if (next > LastLine || !ElementExists(run.line + 11)) {
@@ -133,7 +140,8 @@ void RightDiameterEnter(EditorRun& run) {
     }
 }
 
-// Note (d): right diameter, Right and filled up: the next line's left spacing.
+// Right diameter, left by Right or by filling it up: the left spacing of the
+// next line, or TITLE after line 14 or after the last element.
 void RightDiameterRight(EditorRun& run) {
     int next = run.line + 1;
     if (next > LastLine || next - 2 > State.Design.ElementCount) {
@@ -350,6 +358,7 @@ int EditField(EditorRun& run) {
     int fore = State.MainFore;
     int back = State.MainBack;
     int key = 0;
+    run.startOutside = false;
     if (run.line == 0 && run.column == 0) {
         State.Design.Title = EditText("TITLE: ", State.Design.Title, 2, 2, 40, key);
         return key;
@@ -364,6 +373,7 @@ int EditField(EditorRun& run) {
     }
     float result = 0;
     if (run.line == 2) {
+        run.startOutside = !(State.Design.Frequency >= 1 && State.Design.Frequency <= 1400);
         NumberField("FREQUENCY: ", State.Design.Frequency, 5, 2, "####.###", fore, back, 1400, 1, key,
                     result);
         if (result != State.Design.Frequency) {
@@ -388,6 +398,8 @@ int EditField(EditorRun& run) {
             // its value, so the user can move on and mend the neighbours
             // instead of being held in the field for good.
             if (minimum > maximum) minimum = maximum = State.Design.ElementSpacing[element];
+            run.startOutside = !(State.Design.ElementSpacing[element] >= minimum &&
+                                 State.Design.ElementSpacing[element] <= maximum);
             NumberField("", State.Design.ElementSpacing[element], row, right ? 48 : 8, "##.###", fore,
                         back, maximum, minimum, key, result);
             State.Design.ElementSpacing[element] = result;
@@ -395,12 +407,15 @@ int EditField(EditorRun& run) {
         }
         case 1: {
             float shown = State.Design.ElementLength[element] + run.boomCorrection;
+            run.startOutside = !(shown >= 0 && shown <= 100);
             NumberField("", shown, row, right ? 60 : 20, "##.###", fore, back, 100, 0, key, result);
             // A length left as it was keeps its stored value exactly.
             if (result != shown) State.Design.ElementLength[element] = result - run.boomCorrection;
             break;
         }
         default:
+            run.startOutside =
+                !(State.Design.ElementDiameter[element] >= 0 && State.Design.ElementDiameter[element] <= 100);
             NumberField("", State.Design.ElementDiameter[element], row, right ? 70 : 30, "#.####", fore,
                         back, 100, 0, key, result);
             State.Design.ElementDiameter[element] = result;
@@ -414,7 +429,11 @@ void ActOnKey(EditorRun& run, int key) {
     bool textField = run.line <= 1;
     switch (key) {
         case KeyEsc:
-            return;
+            // Esc keeps the field open for another try; on a field that
+            // started outside its range it lets the user move on instead.
+            if (!run.startOutside) return;
+            key = KeyEnter;
+            break;
         case KeyHome:
             EditHelp();
             return;
@@ -471,16 +490,19 @@ void EditDesign() {
     State.MatchType.clear();
     EditorRun run;
     run.boomCorrection = State.BoomDiameter * State.BoomFactor;
+    // The design as the editor found it, to tell whether the session changed it.
+    const std::string before = WriteDesignFile({State.Design, State.Results});
     DrawMainDisplay();
     while (!run.done) {
         ShowStatus(" USE THE ARROW KEYS TO MOVE , THE HOME KEY GIVES MORE HELP ");
         if (!ValidPosition(run.line, run.column)) {
             ShowStatus("ERROR");
-            return;
+            break;
         }
         int key = EditField(run);
         ActOnKey(run, key);
     }
+    if (WriteDesignFile({State.Design, State.Results}) != before) MarkDesignChanged();
 }
 
 void InsertElement(int16_t& line, int16_t& column, int16_t& current) {

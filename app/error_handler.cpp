@@ -1,7 +1,7 @@
 // The program-wide error handler: reports the errors a user can do something
-// about and lets the program go on, asks about a drive or printer that is not
-// ready, and ends the program on every other error, after saving the design in
-// memory to the rescue file.
+// about and lets the program go on, asks about a drive that is not ready and
+// a printer that is not ready or fails, and ends the program on every other
+// error, after saving the design in memory to the rescue file.
 #include "app/error_handler.h"
 
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -20,13 +21,24 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/number_form.h"
+#include "platform/printer.h"
 #include "platform/system.h"
 #include "ui/makewind.h"
 
 namespace {
 
-constexpr const char* RescueFileName = "KORVANE.SAV";
+// The rescue file is a design file the picker's default mask shows. It never
+// takes the place of a file that is there already (a design the user saved
+// under that name, or an earlier rescue): the first free one of RESCUE.KVN,
+// RESCUE2.KVN ... RESCUE99.KVN is written.
+constexpr int RescueNames = 99;
+
+std::string RescueFileName(int number) {
+    return number == 1 ? "RESCUE.KVN" : "RESCUE" + std::to_string(number) + ".KVN";
+}
 constexpr int UnexpectedErrorStatus = 2;
+// Row 25 from column 5 leaves room for 76 characters.
+constexpr size_t StatusWidth = 76;
 constexpr int QuitStatus = 1;
 
 // The errors that are reported on the status line before the program goes on.
@@ -109,14 +121,26 @@ ErrorAction AskContinueRetryQuit(int errorNumber) {
     ProgramEnd(UnexpectedErrorStatus);
 }
 
-// Writes bytes to folder/KORVANE.SAV through a temporary file in the same
-// folder, synced and then renamed over the old one, so that an old rescue file
-// is replaced whole or not at all. Returns the path, or "" on failure.
+// Moves the finished temporary file to target unless target exists; errno
+// tells why not (EEXIST: the name is taken).
+bool MoveIntoFreeName(const std::string& temporary, const std::string& target) {
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: a hard link fails just the same.
+    if (link(temporary.c_str(), target.c_str()) != 0) return false;
+    unlink(temporary.c_str());
+    return true;
+}
+
+// Writes bytes to the first free rescue name in folder, through a temporary
+// file in the same folder, synced and then moved to its name, so that the
+// rescue file is there whole or not at all. Returns the path, or "" on failure.
 std::string WriteWhole(std::string folder, const std::string& bytes) {
     if (folder.empty()) return "";
     if (folder.back() != '/') folder += '/';
-    const std::string target = folder + RescueFileName;
-    std::string temporary = folder + "." + RescueFileName + ".XXXXXX";
+    std::string temporary = folder + ".RESCUE.KVN.XXXXXX";
     std::vector<char> name(temporary.begin(), temporary.end());
     name.push_back('\0');
     const int fd = mkstemp(name.data());
@@ -136,7 +160,12 @@ std::string WriteWhole(std::string folder, const std::string& bytes) {
     }
     if (ok && fsync(fd) != 0) ok = false;
     if (close(fd) != 0) ok = false;
-    if (ok && rename(temporary.c_str(), target.c_str()) != 0) ok = false;
+    std::string target;
+    for (int number = 1; ok && number <= RescueNames; ++number) {
+        target = folder + RescueFileName(number);
+        if (MoveIntoFreeName(temporary, target)) break;
+        if (errno != EEXIST || number == RescueNames) ok = false;
+    }
     if (!ok) {
         unlink(temporary.c_str());
         return "";
@@ -164,7 +193,26 @@ ErrorAction HandleError(int errorNumber) {
             TwoBeeps();
             return AskContinueRetryQuit(errorNumber);
         case ErrDeviceTimeout:
+        case ErrDeviceFault:
         case ErrOutOfPaper:
+            // The cause first (the file and the system's reason, or what the
+            // printer command said), held long enough to be read; it stays
+            // on the row above while the question waits.
+            if (!PrinterProblem().empty()) {
+                std::string cause = " PRINTER: " + PrinterProblem() + " ";
+                // Too long: the start of the file name gives way to the reason.
+                if (cause.size() > StatusWidth) {
+                    cause = " PRINTER: ..." + cause.substr(cause.size() - (StatusWidth - 13));
+                }
+                ShowStatus(cause);
+                HoldStatus();
+                PlaceCursor(24, 1);
+                SetColours(State.MenuFore, State.MenuBack);
+                PrintText(std::string(ScreenColumns, ' '));
+                PlaceCursor(24, 5);
+                PrintText(cause);
+                SetColours(State.MainFore, State.MainBack);
+            }
             for (int i = 0; i < 12; ++i) {
                 ShowStatus(PrinterQuestion);
                 Beep();

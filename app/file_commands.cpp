@@ -27,6 +27,8 @@ constexpr int DesignChannel = 1;
 constexpr int KeyEsc = 27;
 // Row 25 from column 5 leaves room for 76 characters.
 constexpr size_t StatusWidth = 76;
+// The file name field of Create.
+constexpr size_t FileNameWidth = 40;
 
 // The status text for a design file that could not be read.
 std::string ReadProblemMessage(const std::string& reason) {
@@ -70,8 +72,9 @@ bool WriteAndClose() {
     return true;
 }
 
-// A name that names a folder cannot be written over. The platform reports it
-// as an error the handler does not recover from, so it is caught before.
+// A name that names a folder cannot be written over. It is caught before the
+// open, so that Create can say so in words and ask again (the platform would
+// give the error handler's "Invalid file name").
 bool NamesFolder(const std::string& name) {
     const std::string path = ResolveDosName(name);
     struct stat st;
@@ -87,6 +90,34 @@ void HoldHandlerReport() {
 void ReportNotSaved() {
     HoldHandlerReport();
     ShowRefusal(" *** ERROR FILE NOT SAVED ");
+}
+
+// Records the Linux file that name stands for now, as the design's own file.
+void RememberRealFile(const std::string& name) {
+    State.FilePath = ResolveDosName(name);
+    State.FilePathName = State.FilePath.empty() ? "" : name;
+}
+
+// Where Save writes: the file the design was read from or written to while
+// FileName still names it (its DOS alias may by now stand for another file),
+// otherwise FileName itself.
+std::string SaveTarget() {
+    if (!State.FilePath.empty() && State.FilePathName == State.FileName) return State.FilePath;
+    return State.FileName;
+}
+
+// Whether name is an existing file other than the one at ownPath.
+bool IsOtherExistingFile(const std::string& name, const std::string& ownPath) {
+    const std::string path = ResolveDosName(name);
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0) return false;
+    struct stat own;
+    const std::string ownResolved = ownPath.empty() ? "" : ResolveDosName(ownPath);
+    if (!ownResolved.empty() && stat(ownResolved.c_str(), &own) == 0 && own.st_dev == st.st_dev &&
+        own.st_ino == st.st_ino) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -126,8 +157,10 @@ void OpenDesign() {
         State.MatchType.clear();
         DrawMainDisplay();
         State.FileName = name;
+        RememberRealFile(name);
         State.Design = read.Design;
         State.Results = read.Results;
+        State.DesignChanged = false;
         DrawMainDisplay();
         break;
     }
@@ -136,38 +169,62 @@ void OpenDesign() {
 
 void SaveDesign() {
     if (!DesignPresent()) return;
+    // A design never saved has no file yet: Save asks for the name as Create does.
+    if (State.FileName == "NONE") {
+        SaveDesignAs();
+        return;
+    }
     DrawMainDisplay();
     State.ErrorFlag = False;
-    if (!NamesFolder(State.FileName)) FileOpenOutput(DesignChannel, State.FileName);
+    const std::string target = SaveTarget();
+    if (!NamesFolder(target)) FileOpenOutput(DesignChannel, target);
     if (State.ErrorFlag || !FileIsOpen(DesignChannel)) {
         ReportNotSaved();
     } else if (!WriteAndClose()) {
         ReportNotSaved();
         return;
+    } else {
+        if (target == State.FileName) RememberRealFile(State.FileName);
+        State.DesignChanged = false;
     }
     DrawMainDisplay();
 }
 
 void SaveDesignAs() {
     if (!DesignPresent()) return;
-    std::string kept = State.FileName;
+    const std::string kept = State.FileName;
+    // The design's own file, which Create replaces without asking.
+    const std::string keptPath = State.FileName == "NONE" ? "" : SaveTarget();
+    // The field holds 40 characters; a longer name is offered without its
+    // folders (a name in the current folder) for the user to accept or change.
+    std::string offered = State.FileName;
+    if (offered.size() > FileNameWidth) {
+        const size_t separator = offered.find_last_of("\\:");
+        offered = separator == std::string::npos ? offered : offered.substr(separator + 1);
+        if (offered.size() > FileNameWidth) offered.clear();
+    }
     DrawMainDisplay();
     for (;;) {
         State.ErrorFlag = False;
         ShowStatus(" ENTER THE FILE NAME [DRIVE AND DIRECTORY OPTIONAL] OR ESC TO QUIT");
         int key = 0;
-        State.FileName =
-            TextField("FILE: ", State.FileName, 3, 2, 40, State.MainFore, State.MainBack, key);
+        const std::string typed =
+            TextField("FILE: ", offered, 3, 2, FileNameWidth, State.MainFore, State.MainBack, key);
         if (key == KeyEsc) {
             State.FileName = kept;
             DrawMainDisplay();
             return;
         }
-        if (NamesFolder(State.FileName)) {
+        offered = typed;
+        if (NamesFolder(typed)) {
             ShowRefusal(" THAT NAME IS A DIRECTORY - ENTER A FILE NAME ");
             continue;
         }
-        FileOpenOutput(DesignChannel, State.FileName);
+        if (IsOtherExistingFile(typed, keptPath) && AskYesNo("FILE EXISTS - REPLACE IT") == False) {
+            continue;
+        }
+        State.FileName = typed;
+        FileOpenOutput(DesignChannel, typed);
         if (!State.ErrorFlag && FileIsOpen(DesignChannel)) break;
         HoldHandlerReport();
     }
@@ -175,6 +232,8 @@ void SaveDesignAs() {
         ReportNotSaved();
         return;
     }
+    RememberRealFile(State.FileName);
+    State.DesignChanged = false;
     DrawMainDisplay();
 }
 
@@ -229,6 +288,14 @@ void PrintReport() {
             return;
         }
         CalculateDesign();
+        problem = EvaluationProblem();
+        if (!problem.empty()) {
+            ClearResults();
+            ShowStatus(problem);
+            TwoBeeps();
+            HoldStatus();
+            return;
+        }
     }
     float boom = State.BoomFactor * State.BoomDiameter;
     std::vector<std::string> lines;
@@ -279,9 +346,29 @@ void PrintReport() {
         }
         lines.push_back(" MATCHING IMPEDANCE  " + PrintedNumber(State.MatchImpedance));
     }
-    // A printer that is not ready asks for every line: Continue skips that
-    // line and the report goes on with the next, Retry sends it again.
-    for (const std::string& line : lines) PrinterWriteLine(line);
-    // The report is one print job: a printer command gets it now, not at the end of the program.
-    PrinterClose();
+    // A printer that fails asks what to do: Retry sends the same line again,
+    // Continue abandons the rest of the report.
+    ShowStatus(" PRINTING ");
+    PresentNow();
+    State.ErrorFlag = False;
+    for (const std::string& line : lines) {
+        PrinterWriteLine(line);
+        if (State.ErrorFlag) break;
+    }
+    // The report is one print job: a printer command gets it now, not at the
+    // end of the program (and may fail then too).
+    if (State.ErrorFlag) {
+        PrinterDiscard();
+    } else {
+        PrinterClose();
+    }
+    if (State.ErrorFlag) {
+        ShowStatus(" REPORT NOT PRINTED ");
+        TwoBeeps();
+    } else {
+        std::string done = " REPORT PRINTED TO " + PrinterDestination() + " ";
+        if (done.size() > StatusWidth) done = done.substr(0, StatusWidth);
+        ShowStatus(done);
+    }
+    HoldStatus();
 }

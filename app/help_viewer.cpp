@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/main_display.h"
 #include "app/options.h"
@@ -31,53 +32,58 @@ void ShowHelp() {
     ShowStatus(" USE PAGE UP ,PAGE DOWN , OR END TO QUIT");
     int16_t explode = 1, shadow = 1;
     MakeWindow(3, 2, 22, 79, 1, State.PopFore, State.PopBack, explode, shadow, "KORVANE HELP");
+    const int attribute = TextAttribute(State.PopFore, State.PopBack);
 
     const std::string name = HomeFile("KORVANE.HLP");
     if (ExistsButUnreadable(name) || !OpenHelpFile(name)) {
+        // The box says where the file was looked for.
+        std::string where = ResolveDosName(name);
+        if (where.empty()) where = name;
+        if (where.size() > LineWidth) where = where.substr(where.size() - LineWidth);
+        PutText("The help file was looked for as:", FirstRow, TextColumn, attribute);
+        PutText(where, FirstRow + 1, TextColumn, attribute);
         // The menu bar takes row 25 right after: the message is held.
         ShowRefusal(" YOU MUST START KORVANE IN THE SAME DRIVE /DIR AS THE HELP FILE");
         return;
     }
 
-    const int attribute = TextAttribute(State.PopFore, State.PopBack);
-    int linesRead = 0;
+    // The whole text is read first, so that paging moves by whole pages both
+    // ways and never past the last page.
+    std::vector<std::string> lines;
+    while (FileIsOpen(HelpChannel) && !FileAtEnd(HelpChannel)) {
+        std::string line;
+        if (!FileReadLine(HelpChannel, line)) break;
+        if (line.size() > LineWidth) line.resize(LineWidth);
+        lines.push_back(line);
+    }
+    if (FileIsOpen(HelpChannel)) FileClose(HelpChannel);
+
+    const int count = static_cast<int>(lines.size());
+    const std::string blanks(LineWidth, ' ');
+    int top = 0;
     bool done = false;
     while (!done) {
-        for (int i = 1; i <= PageLines && FileIsOpen(HelpChannel) && !FileAtEnd(HelpChannel); ++i) {
-            std::string line;
-            if (!FileReadLine(HelpChannel, line)) break;
-            if (line.size() > LineWidth) line.resize(LineWidth);
-            ++linesRead;
-            PutText(line, i + FirstRow - 1, TextColumn, attribute);
+        for (int i = 0; i < PageLines; ++i) {
+            const int at = top + i;
+            PutText(at < count ? lines[at] + blanks.substr(lines[at].size()) : blanks, FirstRow + i,
+                    TextColumn, attribute);
         }
-
         bool pageDone = false;
         while (!pageDone) {
             const std::string key = WaitKey();
-            if (key == "\x1b" || IsExtended(key, KeyEnd)) {
+            if (key == "\x1b" || key == "q" || key == "Q" || IsExtended(key, KeyEnd)) {
                 done = true;
                 pageDone = true;
             } else if (IsExtended(key, KeyPgUp)) {
-                FileClose(HelpChannel);
-                if (ExistsButUnreadable(name) || !OpenHelpFile(name)) {
-                    done = true;
-                } else {
-                    for (int skip = linesRead - 2 * PageLines; skip > 0; --skip) {
-                        std::string line;
-                        if (FileAtEnd(HelpChannel) || !FileReadLine(HelpChannel, line)) break;
-                    }
-                }
-                linesRead = linesRead > 2 * PageLines ? linesRead - 2 * PageLines : 0;
+                top = top > PageLines ? top - PageLines : 0;
                 pageDone = true;
-            } else if (IsExtended(key, KeyPgDn)) {
+            } else if (IsExtended(key, KeyPgDn) || IsExtended(key, KeyDown) || key == " ") {
+                if (top + PageLines < count) top += PageLines;
                 pageDone = true;
             }
         }
-
-        const std::string blanks(LineWidth, ' ');
-        for (int row = FirstRow; row < FirstRow + PageLines; ++row) {
-            PutText(blanks, row, TextColumn, attribute);
-        }
     }
-    if (FileIsOpen(HelpChannel)) FileClose(HelpChannel);
+    for (int row = FirstRow; row < FirstRow + PageLines; ++row) {
+        PutText(blanks, row, TextColumn, attribute);
+    }
 }

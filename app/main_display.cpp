@@ -67,8 +67,11 @@ void DrawMainDisplay() {
 
     const float frequency = Shown(State.Design.Frequency);
     if (frequency != 0) {
-        Write("FREQUENCY: " + GeneralNumber(frequency), 5, 2);
-        Write(" MHz", 5, 21);
+        const std::string shown = "FREQUENCY: " + GeneralNumber(frequency);
+        Write(shown, 5, 2);
+        // The unit follows a number that reaches column 21.
+        const int end = 2 + static_cast<int>(shown.size());
+        Write(" MHz", 5, end > 21 ? end : 21);
         Write(TableHeading, 7, 1);
     }
     if (State.Design.ElementLength[13] != 0) Write(TableHeading, 7, 41);

@@ -160,11 +160,15 @@ bool RunChoice(Menu menu, char choice) {
                 case 'T': RunMenu(Menu::Toolbox); return true;
                 case 'H': ShowHelp(); return true;
                 case 'O': OptionsDialog(); return true;
-                default: return AskYesNo("Do you really want to quit") == 0;
+                default:
+                    return AskYesNo(State.DesignChanged ? "DESIGN NOT SAVED - Do you really want to quit"
+                                                        : "Do you really want to quit") == 0;
             }
         case Menu::File:
             switch (choice) {
-                case 'O': OpenDesign(); return true;
+                case 'O':
+                    if (!State.DesignChanged || AskYesNo("DESIGN NOT SAVED - OPEN ANOTHER") != 0) OpenDesign();
+                    return true;
                 case 'S': SaveDesign(); return true;
                 case 'C': SaveDesignAs(); return true;
                 case 'D': DosShell(); return true;
@@ -244,5 +248,8 @@ void CalculateAndShow() {
     ShowStatus(" CALCULATING PLEASE WAIT ");
     PresentNow();
     CalculateDesign();
+    const std::string result = EvaluationProblem();
+    if (!result.empty()) ClearResults();
     DrawMainDisplay();
+    if (!result.empty()) ShowRefusal(result);
 }

@@ -55,8 +55,9 @@ std::string PrinterLetter() {
 }
 
 // The options file cannot take the place of a folder of that name, nor be
-// created in a folder that refuses new files; the platform would treat either
-// as an unexpected error and end the program.
+// created in a folder that refuses new files. The error handler would only
+// give "Invalid file name" or "Permission denied" on row 25, which the main
+// display redraws at once, so the dialog checks first and says so itself.
 bool CannotBeWritten(const std::string& dosName) {
     const std::string path = ResolveDosName(dosName);
     if (path.empty()) return false;
@@ -82,6 +83,11 @@ void WriteOptions() {
     size_t start = 0;
     while (start < bytes.size()) {
         const size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) {
+            // Bytes after the last line end form a last line of their own.
+            FileWriteLine(OptionsChannel, bytes.substr(start));
+            break;
+        }
         FileWriteLine(OptionsChannel, bytes.substr(start, end - start));
         start = end + 2;
     }
@@ -177,8 +183,19 @@ void OptionsDialog() {
         const int row = 5 + item;
         if (item < 9) {
             const ColourItem& c = ColourItems[item];
-            *colours[item] = IntegerField(c.Prompt, *colours[item], row, ListColumn, c.Width, fore,
-                                          back, c.Maximum, 0, exitKey);
+            const int16_t before = *colours[item];
+            *colours[item] = IntegerField(c.Prompt, before, row, ListColumn, c.Width, fore, back,
+                                          c.Maximum, 0, exitKey);
+            // A foreground equal to its background would leave that part of
+            // the screen unreadable (the border, item 2, has no pair).
+            if (item != 2) {
+                const int pairFore = item < 2 ? 0 : item % 2 == 1 ? item : item - 1;
+                if (*colours[pairFore] == *colours[pairFore + 1] && *colours[item] != before) {
+                    *colours[item] = before;
+                    PutText(c.Prompt + std::to_string(before) + " ", row, ListColumn, attribute);
+                    exitKey = ExitInvalid;
+                }
+            }
         } else if (item == 9) {
             State.DirMask =
                 TextField(MaskPrompt, State.DirMask, row, ListColumn, 5, fore, back, exitKey);

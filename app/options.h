@@ -13,7 +13,7 @@ void OptionsDialog();
 std::string HomeFile(const std::string& fileName);
 
 // True when the file is there but cannot be opened for reading (a folder of
-// that name, or no permission to read it). The platform would report that as
-// an unexpected error and end the program, so callers treat such a file as
-// unusable before they open it.
+// that name, or no permission to read it). Opening it would only give the
+// error handler's "File not found" or "Permission denied", so callers check
+// first and name the file and its problem themselves.
 bool ExistsButUnreadable(const std::string& name);

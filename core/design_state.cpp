@@ -12,4 +12,7 @@ void ResetDesign() {
     State.Design.ElementCount = count;
     State.Results = ResultsRecord();
     State.FileName = "NONE";
+    State.FilePath.clear();
+    State.FilePathName.clear();
+    State.DesignChanged = false;
 }

@@ -42,6 +42,13 @@ struct DesignState {
 
     // Working values.
     std::string FileName = "NONE";
+    // The Linux path of the file the design was last read from or written to,
+    // and the FileName it belongs to: Save writes to FilePath while FileName
+    // still reads FilePathName, since a DOS alias may come to name another file.
+    std::string FilePath;
+    std::string FilePathName;
+    // The design changed since it was last opened, saved or created.
+    bool DesignChanged = false;
     std::string MatchType;
     float MatchArmLength = 0, MatchArmSpacing = 0, MatchArmDiameter = 0;
     float MatchCapacitance = 0;
@@ -87,6 +94,12 @@ void ResetState();
 // "NONE", the results 0) and FileName "NONE". ElementCount is left as it is
 // until the editor or a file sets it. (Open also empties MatchType itself.)
 void ResetDesign();
+
+// Every command that changes the design calls this; Open, Save and Create
+// clear the mark.
+inline void MarkDesignChanged() {
+    State.DesignChanged = true;
+}
 
 // A design exists when element 1 has a length.
 inline bool DesignPresent() {

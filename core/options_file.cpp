@@ -123,6 +123,16 @@ bool ReadOptionsFile(const std::string& bytes, std::string& reason) {
             values[item] = static_cast<int16_t>(whole);
         }
     }
+    // The foreground and background of the main screen, the menus, the pop-up
+    // windows and their headings (items 1 and 2, 4 and 5, 6 and 7, 8 and 9)
+    // may not be equal: the text would be unreadable.
+    for (int item : {1, 4, 6, 8}) {
+        if (values[item] == values[item + 1]) {
+            reason = "ITEMS " + std::to_string(item) + " AND " + std::to_string(item + 1) +
+                     " ARE THE SAME COLOUR";
+            return false;
+        }
+    }
     for (int item = 1; item <= OptionCount; ++item) {
         if (item != MaskItem) *slots[item].Value = values[item];
     }

@@ -84,6 +84,14 @@ void CosSinIntegral(double x, double& ci, double& si) {
 }
 
 void CosSinIntegrals(const double* x, int count, double* ci, double* si) {
+    if (count > MaxSeriesAtOnce) {
+        // More than the work arrays hold: in batches of MaxSeriesAtOnce.
+        for (int first = 0; first < count; first += MaxSeriesAtOnce) {
+            const int batch = count - first < MaxSeriesAtOnce ? count - first : MaxSeriesAtOnce;
+            CosSinIntegrals(x + first, batch, ci + first, si + first);
+        }
+        return;
+    }
     const SeriesFactors& table = Factors();
     // Series longer than the factor table run on their own; the others run
     // side by side from the longest one's top term down, each taking part

@@ -33,7 +33,8 @@ double ArcCosh(double x);
 // floor(1.5x + 5) terms.
 void CosSinIntegral(double x, double& ci, double& si);
 
-// CosSinIntegral of count (at most 8) arguments at once: each result is the
-// one CosSinIntegral gives, the series running side by side.
+// CosSinIntegral of count arguments at once: each result is the one
+// CosSinIntegral gives, the series of up to MaxSeriesAtOnce arguments running
+// side by side (a larger count is taken in batches of that size).
 constexpr int MaxSeriesAtOnce = 8;
 void CosSinIntegrals(const double* x, int count, double* ci, double* si);

@@ -4,6 +4,7 @@
 #include "platform/key_decoder.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/console.h"
 #include "platform/escape_codes.h"
@@ -191,12 +192,25 @@ void Emit(std::vector<std::string>& keys, std::string key) {
     keys.push_back(std::move(key));
 }
 
+// Esc and the character c that came with it: Alt+c when both came in one read
+// and c has an Alt key, else the Esc key and then c.
+void EscAndCharacter(KeyDecoder& d, unsigned char c, std::vector<std::string>& keys) {
+    const int scan = d.EscThisRead ? AltScanCode(c) : 0;
+    if (scan != 0) {
+        Emit(keys, Extended(scan));
+    } else {
+        Emit(keys, Plain(27));
+        Emit(keys, Plain(c));
+    }
+}
+
 // One byte with nothing pending.
 void Ground(KeyDecoder& d, unsigned char c, std::vector<std::string>& keys) {
     bool afterCr = d.AfterCr;
     d.AfterCr = false;
     if (c == Esc) {
         d.Pending.assign(1, Esc);
+        d.EscThisRead = true;
     } else if (c == 13) {
         Emit(keys, Plain(13));
         d.AfterCr = true;
@@ -241,6 +255,9 @@ void Byte(KeyDecoder& d, unsigned char c, std::vector<std::string>& keys) {
     if (p.size() == 1) {
         if (c == '[' || c == 'O') {
             p.push_back(static_cast<char>(c));
+        } else if (c >= 0x20 && c < 0x7f) {
+            p.clear();
+            EscAndCharacter(d, c, keys);
         } else {
             // ESC and some other byte: the Esc key, then that byte as itself.
             p.clear();
@@ -252,11 +269,9 @@ void Byte(KeyDecoder& d, unsigned char c, std::vector<std::string>& keys) {
     if (c == Esc || c < 0x20 || c >= 0x7f) {
         // A control byte inside a sequence cuts it off. Esc typed just before
         // "[" or "O" is those two keys; a longer sequence is dropped.
-        if (p.size() == 2) {
-            Emit(keys, Plain(27));
-            Emit(keys, Plain(p[1]));
-        }
+        const unsigned char second = p.size() == 2 ? static_cast<unsigned char>(p[1]) : 0;
         p.clear();
+        if (second != 0) EscAndCharacter(d, second, keys);
         Ground(d, c, keys);
         return;
     }
@@ -309,18 +324,46 @@ void Byte(KeyDecoder& d, unsigned char c, std::vector<std::string>& keys) {
 
 void KeyDecoderFeed(KeyDecoder& decoder, const char* bytes, size_t count,
                     std::vector<std::string>& keys) {
+    // An Esc still pending came in an earlier read.
+    decoder.EscThisRead = false;
     for (size_t i = 0; i < count; ++i) Byte(decoder, static_cast<unsigned char>(bytes[i]), keys);
 }
 
 void KeyDecoderQuietGap(KeyDecoder& decoder, std::vector<std::string>& keys) {
     const std::string& p = decoder.Pending;
-    if (!p.empty() && p[0] == Esc && p.size() <= 2) {
-        // A lone Esc; or Esc and then "[" or "O" typed quickly.
-        Emit(keys, Plain(27));
-        if (p.size() == 2) Emit(keys, Plain(p[1]));
+    if (!p.empty() && p[0] == Esc && p.size() == 1) {
+        Emit(keys, Plain(27));  // a lone Esc
+    } else if (!p.empty() && p[0] == Esc && p.size() == 2) {
+        // Esc and then "[" or "O": Alt and that key, or the two typed quickly.
+        const unsigned char second = static_cast<unsigned char>(p[1]);
+        decoder.Pending.clear();
+        EscAndCharacter(decoder, second, keys);
     }
     decoder.Pending.clear();
+    decoder.EscThisRead = false;
     decoder.AfterCr = false;
+}
+
+int AltScanCode(unsigned char c) {
+    static const char* const rows[] = {"qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+    static const int firstScan[] = {16, 30, 43};
+    static const char* const shifted = "!@#$%^&*()_+{}:\"~|<>?";
+    static const char* const unshifted = "1234567890-=[];'`\\,./";
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    if (const char* at = c != 0 ? std::strchr(shifted, c) : nullptr) {
+        c = static_cast<unsigned char>(unshifted[at - shifted]);
+    }
+    if (c == ' ') return 57;
+    if (c >= '1' && c <= '9') return 120 + (c - '1');
+    if (c == '0') return 129;
+    if (c == '-') return 130;
+    if (c == '=') return 131;
+    for (int row = 0; row < 3; ++row) {
+        if (const char* at = std::strchr(rows[row], c)) {
+            return firstScan[row] + static_cast<int>(at - rows[row]);
+        }
+    }
+    return 0;
 }
 
 int UnicodeToCp437(unsigned codePoint) {

@@ -12,11 +12,15 @@
 constexpr int KeyQuietGapMilliseconds = 30;
 
 struct KeyDecoder {
-    std::string Pending;   // bytes of an unfinished escape sequence or UTF-8 character
-    bool AfterCr = false;  // the last byte was CR: a LF right after it is the same Enter
+    std::string Pending;       // bytes of an unfinished escape sequence or UTF-8 character
+    bool AfterCr = false;      // the last byte was CR: a LF right after it is the same Enter
+    bool EscThisRead = false;  // the pending Esc came in the read being decoded
 };
 
-// Decodes bytes (any number of keys, or part of one) and appends the keys found.
+// Decodes the bytes of one read (any number of keys, or part of one) and
+// appends the keys found. Esc and a printable character in the same read are
+// Alt and that key (the terminal sends Alt+F as Esc "f"), given as the PC's
+// extended key: 0 and the key's scan code.
 void KeyDecoderFeed(KeyDecoder& decoder, const char* bytes, size_t count,
                     std::vector<std::string>& keys);
 inline void KeyDecoderFeed(KeyDecoder& decoder, const std::string& bytes,
@@ -25,7 +29,8 @@ inline void KeyDecoderFeed(KeyDecoder& decoder, const std::string& bytes,
 }
 
 // No byte arrived for KeyQuietGapMilliseconds: a lone Esc becomes the Esc key
-// (Esc followed by only "[" or "O" those two keys), any other unfinished
+// (Esc followed by only "[" or "O": Alt+[ or Alt+O when they came in one read,
+// else those two keys), any other unfinished
 // sequence is dropped, and a LF now is a new Enter.
 void KeyDecoderQuietGap(KeyDecoder& decoder, std::vector<std::string>& keys);
 
@@ -34,6 +39,10 @@ void KeyDecoderQuietGap(KeyDecoder& decoder, std::vector<std::string>& keys);
 inline bool KeyDecoderWaiting(const KeyDecoder& decoder) {
     return !decoder.Pending.empty() || decoder.AfterCr;
 }
+
+// The scan code of Alt and a printable character (US layout: a shifted symbol
+// has the scan code of its key), or 0 for none.
+int AltScanCode(unsigned char c);
 
 // The code page 437 character of a Unicode code point, or -1 when it has none
 // (used for typed non-ASCII characters).

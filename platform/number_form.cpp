@@ -111,8 +111,10 @@ std::string FormatField(double value, int width, bool point, int places) {
 
 }  // namespace
 
-std::string GeneralNumber(float value) {
-    double v = Tame(value);
+namespace {
+
+// The general form of a tamed value, seven significant digits.
+std::string GeneralText(double v) {
     if (v == 0) return " 0";
     std::string sign = v < 0 ? "-" : " ";
     char buffer[64];
@@ -147,6 +149,12 @@ std::string GeneralNumber(float value) {
     return sign + out;
 }
 
+}  // namespace
+
+std::string GeneralNumber(float value) {
+    return GeneralText(Tame(value));
+}
+
 std::string PrintedNumber(float value) {
     return GeneralNumber(value) + " ";
 }
@@ -167,7 +175,13 @@ std::string FormatPicture(const std::string& picture, const std::vector<PictureV
             if (next >= values.size()) break;  // no value left: output ends here
             const PictureValue& value = values[next++];
             if (c == '&') {
-                out += value.IsText ? value.Text : GeneralNumber(static_cast<float>(value.Number));
+                // A number beyond float's range keeps its value instead of
+                // becoming infinite in the narrowing.
+                const double number = value.Number;
+                const bool beyondFloat = std::isfinite(number) && std::fabs(number) > FLT_MAX;
+                out += value.IsText  ? value.Text
+                       : beyondFloat ? GeneralText(number)
+                                     : GeneralNumber(static_cast<float>(number));
                 ++i;
                 continue;
             }

@@ -2,13 +2,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/errors.h"
+
+extern char** environ;
 
 namespace {
 
@@ -19,61 +24,67 @@ struct Printer {
     int Width = 80;
     int Column = 0;
     std::string DefaultFolder;
-    // The open destination: a file descriptor, and the pipe when it is a command.
+    // The open file destination.
     int Fd = -1;
-    FILE* Pipe = nullptr;
+    // A command destination: the print job so far, given to the command whole
+    // when the job ends.
+    bool CommandJob = false;
+    std::string Job;
+    // Why the last operation failed.
+    std::string Problem;
 };
 
 Printer Lpt;
 
 void CloseDestination() {
-    if (Lpt.Pipe) {
-        // The command may have died; its status does not matter here.
-        pclose(Lpt.Pipe);
-        Lpt.Pipe = nullptr;
-        Lpt.Fd = -1;
-    } else if (Lpt.Fd >= 0) {
+    if (Lpt.Fd >= 0) {
         close(Lpt.Fd);
         Lpt.Fd = -1;
     }
+    Lpt.CommandJob = false;
+    Lpt.Job.clear();
+}
+
+// KORVANE_PRINTER, or the default file when it is unset.
+std::string Target() {
+    const char* env = std::getenv("KORVANE_PRINTER");
+    if (env && *env) return env;
+    std::string folder = Lpt.DefaultFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + "KORVANE.PRN";
 }
 
 bool OpenDestination() {
-    if (Lpt.Fd >= 0) return true;
-    const char* env = std::getenv("KORVANE_PRINTER");
-    std::string target = env && *env ? env : "";
-    if (!target.empty() && target[0] == '|') {
-        std::string command = target.substr(1);
-        if (command.empty()) return false;
-        std::fflush(nullptr);
-        // What the command itself says (lp's "request id is ...", a shell's
-        // "not found") must not write over the screen.
-        Lpt.Pipe = popen(("exec >/dev/null 2>&1\n" + command).c_str(), "w");
-        if (!Lpt.Pipe) return false;
-        Lpt.Fd = fileno(Lpt.Pipe);
+    if (Lpt.Fd >= 0 || Lpt.CommandJob) return true;
+    const std::string target = Target();
+    if (target[0] == '|') {
+        if (target.size() == 1) {
+            Lpt.Problem = "KORVANE_PRINTER names no command";
+            return false;
+        }
+        Lpt.CommandJob = true;
         return true;
-    }
-    if (target.empty()) {
-        std::string folder = Lpt.DefaultFolder;
-        if (!folder.empty() && folder.back() != '/') folder += '/';
-        target = folder + "KORVANE.PRN";
     }
     // Opened without blocking, so that a pipe nobody reads or a device that
     // does not answer gives error 24 instead of hanging; written blocking.
     Lpt.Fd = open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
                   0666);
-    if (Lpt.Fd < 0) return false;
+    if (Lpt.Fd < 0) {
+        Lpt.Problem = target + ": " + std::strerror(errno);
+        return false;
+    }
     int flags = fcntl(Lpt.Fd, F_GETFL);
     if (flags == -1 || fcntl(Lpt.Fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        Lpt.Problem = target + ": " + std::strerror(errno);
         CloseDestination();
         return false;
     }
     return true;
 }
 
-// Writes all bytes, with SIGPIPE held back so that a printer command that has
-// gone away gives an error instead of ending the program.
-bool WriteAll(const std::string& bytes) {
+// Writes all bytes to fd, with SIGPIPE held back so that a printer command
+// that has gone away gives an error instead of ending the program.
+bool WriteAll(int fd, const std::string& bytes) {
     sigset_t pipeSet, oldSet;
     sigemptyset(&pipeSet);
     sigaddset(&pipeSet, SIGPIPE);
@@ -81,7 +92,7 @@ bool WriteAll(const std::string& bytes) {
     bool ok = true;
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = write(Lpt.Fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ok = false;
@@ -102,18 +113,111 @@ bool WriteAll(const std::string& bytes) {
     return ok;
 }
 
+// The first line of what the command wrote to its standard error, read from
+// the start of fd.
+std::string FirstLine(int fd) {
+    std::string text;
+    char buffer[512];
+    for (off_t at = 0; text.find('\n') == std::string::npos && text.size() < 4096;) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+        at += n;
+    }
+    text = text.substr(0, text.find('\n'));
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = ' ';
+    }
+    return text;
+}
+
+// Runs the printer command with the job on its standard input and waits for
+// it. The command's output is discarded (it would write over the screen); its
+// standard error is kept to say why it failed. False, with problem, when it
+// cannot be started or does not exit with status 0.
+bool RunCommand(const std::string& command, const std::string& job, std::string& problem) {
+    FILE* errors = std::tmpfile();
+    int input[2];
+    if (errors == nullptr || pipe2(input, O_CLOEXEC) != 0) {
+        problem = std::string("cannot start the printer command: ") + std::strerror(errno);
+        if (errors) std::fclose(errors);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fileno(errors), STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::fflush(nullptr);
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, "/bin/sh", &actions, &attributes,
+                                    const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(input[0]);
+    if (spawned != 0) {
+        close(input[1]);
+        std::fclose(errors);
+        problem = std::string("cannot start the printer command: ") + std::strerror(spawned);
+        return false;
+    }
+    // A command that stops reading early is judged by its exit status alone.
+    WriteAll(input[1], job);
+    close(input[1]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            status = -1;
+            break;
+        }
+    }
+    const std::string said = FirstLine(fileno(errors));
+    std::fclose(errors);
+    if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    if (!said.empty()) {
+        problem = said;
+    } else if (status != -1 && WIFEXITED(status)) {
+        problem = "the printer command ended with status " + std::to_string(WEXITSTATUS(status));
+    } else if (status != -1 && WIFSIGNALED(status)) {
+        problem = "the printer command was ended by signal " + std::to_string(WTERMSIG(status));
+    } else {
+        problem = "the printer command was lost";
+    }
+    return false;
+}
+
 // One printer operation: the bytes go out completely, or error 24 is raised;
 // Retry sends them again from the start, Continue drops them.
 void Send(const std::string& bytes, int columnAfter) {
     for (;;) {
         bool ok;
         if (Lpt.Offline) {
+            Lpt.Problem = "the printer is off line";
             ok = false;
         } else if (Lpt.Capture) {
             Lpt.Captured += bytes;
             ok = true;
+        } else if (!OpenDestination()) {
+            ok = false;
+        } else if (Lpt.CommandJob) {
+            Lpt.Job += bytes;
+            ok = true;
         } else {
-            ok = OpenDestination() && WriteAll(bytes);
+            ok = WriteAll(Lpt.Fd, bytes);
+            if (!ok) Lpt.Problem = Target() + ": " + std::strerror(errno ? errno : EIO);
             if (!ok) CloseDestination();
         }
         if (ok) {
@@ -168,12 +272,38 @@ void PrinterSetDefaultFolder(const std::string& linuxFolder) {
 }
 
 void PrinterClose() {
+    if (Lpt.CommandJob && !Lpt.Job.empty()) {
+        // The job goes to the command now; a command that fails is a device
+        // fault, and Retry gives it the whole job again.
+        const std::string command = Target().substr(1);
+        const std::string job = Lpt.Job;
+        for (;;) {
+            std::string problem;
+            if (RunCommand(command, job, problem)) break;
+            Lpt.Problem = problem;
+            if (!DeliverError(ErrDeviceFault)) break;
+        }
+    }
     CloseDestination();
     Lpt.Column = 0;
 }
 
+void PrinterDiscard() {
+    CloseDestination();
+    Lpt.Column = 0;
+}
+
+std::string PrinterDestination() {
+    return Target();
+}
+
+std::string PrinterProblem() {
+    return Lpt.Problem;
+}
+
 void ResetPrinter(bool capture) {
     CloseDestination();
+    Lpt.Problem.clear();
     Lpt.Capture = capture;
     Lpt.Offline = false;
     Lpt.Captured.clear();

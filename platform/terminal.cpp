@@ -219,7 +219,8 @@ void GiveTerminalNow() {
     if (!rawNow) return;
     rawNow = 0;
     WriteBytes(GiveTerminalBack, sizeof GiveTerminalBack - 1);
-    tcsetattr(InFd, TCSANOW, &savedModes);
+    while (tcsetattr(InFd, TCSANOW, &savedModes) != 0 && errno == EINTR) {
+    }
 }
 
 void QuerySize() {
@@ -235,19 +236,24 @@ void QuerySize() {
     noticeShown = false;
 }
 
-void TakeTerminal() {
+// False when the terminal refused the raw modes (the screen is then left alone).
+bool TakeTerminal() {
     termios raw = savedModes;
     raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);
     raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cflag = (raw.c_cflag & ~CSIZE) | CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(InFd, TCSANOW, &raw);
+    int result;
+    while ((result = tcsetattr(InFd, TCSANOW, &raw)) != 0 && errno == EINTR) {
+    }
+    if (result != 0) return false;
     WriteBytes(TakeTerminalOver, sizeof TakeTerminalOver - 1);
     rawNow = 1;
     QuerySize();
     shownValid = false;
     shownMode = -1;
+    return true;
 }
 
 void OnResize(int) {
@@ -396,7 +402,11 @@ bool TerminalStart() {
     }
     active = true;
     suspended = false;
-    TakeTerminal();
+    if (!TakeTerminal()) {
+        // Without its raw modes the terminal cannot be the program's screen.
+        active = false;
+        return false;
+    }
     // Keys typed ahead are taken before the graphics probe asks; the bytes it
     // reads while it waits (its answer, keys typed meanwhile) go to the
     // decoder, which drops the answer.

@@ -173,7 +173,8 @@ const MoveCase MoveCases[] = {
      ElementCell(14, 1)},
     {"RightDiameterDownNext", 14, "{LEFT}{UP}{DOWN}", ElementCell(14, 2)},
     {"RightDiameterFilledNextLeftLine", 14, "{LEFT}{UP}0.0060", ElementCell(2, 0)},
-    // (d) looks at the next line's left half, not at the last element.
+    // A filled-up right diameter moves to the next line's left spacing; whether
+    // that line exists depends on the line, not on the last element.
     {"RightDiameterFilledLastNextLeftLine", 14, "{LEFT}0.0060", ElementCell(3, 0)},
     {"RightDiameterFilledBottomTitle", 24, "{LEFT}0.0060", TitleCell},
     {"EscKeepsField", 3, "{UP}{ESC}", ElementCell(3, 0)},
@@ -269,6 +270,11 @@ const EditCase EditCases[] = {
     {"InsOnFrequencyWithElements", 3, "{DOWN}{DOWN}{INS}", 3, FrequencyCell, 0, 1, 1.04f, 0,
      0.006f},
     {"FrequencyOutOfRange", 3, "{DOWN}{DOWN}1401{ENTER}", 3, FrequencyCell, 2, 1, 1.04f, 0, 0.006f},
+    // The element Ins has just made: Del takes it away again, Esc moves on
+    // from its spacing (0, below its neighbour's), an arrow is refused.
+    {"InsThenDelRemovesIt", 3, "{UP}{INS}{DEL}", 3, ElementCell(3, 0), 0, 3, 0.92f, 0.7f, 0.006f},
+    {"InsThenEscMovesOn", 3, "{UP}{INS}{ESC}", 4, ElementCell(4, 1), 0, 4, 0, 0, 0},
+    {"InsThenDownRefused", 3, "{UP}{INS}{DOWN}", 4, ElementCell(4, 0), 2, 4, 0, 0, 0},
 };
 
 class EditorEditTest : public EditorTest, public ::testing::WithParamInterface<EditCase> {};
@@ -320,7 +326,7 @@ TEST_F(EditorTest, EndAtOnceClearsResultsAndMatch) {
 }
 
 TEST_F(EditorTest, TextFieldsTakeTypedText) {
-    EXPECT_EQ(RunEditor("Six over 2, \"quoted\"{ENTER}G4ABC{ENTER}Notes{ENTER}{END}"), -1);
+    EXPECT_EQ(RunEditor("Six over 2, \"quoted\"{ENTER}G4ABC{ENTER}Notes{ENTER}{ENTER}"), -1);
     // Enter on FREQUENCY of a new design: 0 is outside 1..1400.
     EXPECT_EQ(State.Design.Title, "Six over 2, \"quoted\"");
     EXPECT_EQ(State.Design.Source, "G4ABC");
@@ -357,6 +363,24 @@ TEST_F(EditorTest, OutOfRangeFrequencyKeepsOldValue) {
     EXPECT_EQ(HeadlessBeepCount(), 2);
     EXPECT_FLOAT_EQ(State.Design.Frequency, 144);
     EXPECT_NE(HeadlessRow(5).find("144.000"), std::string::npos);
+}
+
+// A frequency never filled in (0, below its range) does not hold the user:
+// Esc moves on, End leaves the editor, both without a refusal.
+TEST_F(EditorTest, EscAndEndLeaveAFieldNeverFilledIn) {
+    HeadlessClearSounds();
+    EXPECT_EQ(RunEditor("{DOWN}{DOWN}{ESC}"), -1);
+    EXPECT_EQ(CursorRow(), TitleCell.Row);
+    EXPECT_EQ(CursorColumn(), TitleCell.Column);
+    EXPECT_EQ(RunEditor("{DOWN}{DOWN}{END}"), 0);
+    EXPECT_EQ(RunEditor("{DOWN}{DOWN}{DOWN}{END}"), 0);  // refused once, then End
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    EXPECT_EQ(State.Design.Frequency, 0);
+    // A frequency in range: Esc stays in the field as before.
+    State.Design.Frequency = 144;
+    EXPECT_EQ(RunEditor("{DOWN}{DOWN}{ESC}"), -1);
+    EXPECT_EQ(CursorRow(), FrequencyCell.Row);
+    EXPECT_EQ(CursorColumn(), FrequencyCell.Column);
 }
 
 TEST_F(EditorTest, EmptyDesignLeftFromTitleIsInvalid) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "tests/support/headless.h"
+#include "ui/dirprog.h"
 
 namespace {
 
@@ -233,7 +235,7 @@ TEST_F(ErrorHandlerTest, QuitEndsTheProgramAfterSavingTheDesign) {
     const int status = HeadlessRun([] { DeliverError(ErrDiskNotReady); });
     EXPECT_NE(status, 0);
     EXPECT_NE(status, -1);
-    EXPECT_EQ(ReadWhole(folder_ + "/KORVANE.SAV"), WriteDesignFile({State.Design, State.Results}));
+    EXPECT_EQ(ReadWhole(folder_ + "/RESCUE.KVN"), WriteDesignFile({State.Design, State.Results}));
 }
 
 // ---- Unexpected errors ----
@@ -263,7 +265,7 @@ TEST_F(ErrorHandlerTest, UnexpectedErrorShowsItsWindowAndWaitsForAKey) {
     EXPECT_EQ(HeadlessRow(17).substr(24, 20), "HIT ANY KEY TO EXIT ");
     EXPECT_EQ(ScreenAttr(17, 25), attribute);
     EXPECT_EQ(HeadlessBeepCount(), 2);
-    EXPECT_FALSE(Exists(folder_ + "/KORVANE.SAV"));
+    EXPECT_FALSE(Exists(folder_ + "/RESCUE.KVN"));
 }
 
 TEST_F(ErrorHandlerTest, UnexpectedErrorEndsTheProgramAfterAKeyWithTheDesignSaved) {
@@ -274,7 +276,7 @@ TEST_F(ErrorHandlerTest, UnexpectedErrorEndsTheProgramAfterAKeyWithTheDesignSave
     const EndCase cases[] = {{62, "x"}, {11, "{ESC}"}, {6, "{F1}"}, {75, "{ENTER}"}};
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.Number);
-        unlink((folder_ + "/KORVANE.SAV").c_str());
+        unlink((folder_ + "/RESCUE.KVN").c_str());
         ResetState();
         SetDefaultOptions();
         MakeDesign();
@@ -283,7 +285,7 @@ TEST_F(ErrorHandlerTest, UnexpectedErrorEndsTheProgramAfterAKeyWithTheDesignSave
         EXPECT_NE(outcome.Status, 0);
         EXPECT_NE(outcome.Status, -1);
         EXPECT_EQ(HeadlessKeysLeft(), 0);
-        EXPECT_EQ(ReadWhole(folder_ + "/KORVANE.SAV"), WriteDesignFile({State.Design, State.Results}));
+        EXPECT_EQ(ReadWhole(folder_ + "/RESCUE.KVN"), WriteDesignFile({State.Design, State.Results}));
     }
 }
 
@@ -299,7 +301,7 @@ TEST_F(ErrorHandlerTest, UnexpectedErrorDuringAPlotReturnsToTextFirst) {
 
 TEST_F(ErrorHandlerTest, RescueFileNeedsADesign) {
     EXPECT_EQ(WriteRescueFile(), "");
-    EXPECT_FALSE(Exists(folder_ + "/KORVANE.SAV"));
+    EXPECT_FALSE(Exists(folder_ + "/RESCUE.KVN"));
     State.Design.Frequency = 144;  // a frequency alone is no design
     EXPECT_EQ(WriteRescueFile(), "");
 }
@@ -320,8 +322,8 @@ TEST_F(ErrorHandlerTest, RescueFileGoesToTheHomeDirectory) {
         SCOPED_TRACE(c.HomeDir);
         State.HomeDir = c.HomeDir;
         const std::string path = WriteRescueFile();
-        EXPECT_EQ(path, c.Folder + "/KORVANE.SAV");
-        EXPECT_EQ(ReadWhole(c.Folder + "/KORVANE.SAV"), WriteDesignFile({State.Design, State.Results}));
+        EXPECT_EQ(path, c.Folder + "/RESCUE.KVN");
+        EXPECT_EQ(ReadWhole(c.Folder + "/RESCUE.KVN"), WriteDesignFile({State.Design, State.Results}));
         unlink(path.c_str());
     }
 }
@@ -332,28 +334,47 @@ TEST_F(ErrorHandlerTest, RescueFileFallsBackToTheTemporaryFolder) {
     ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
     setenv("TMPDIR", tmp.c_str(), 1);
     State.HomeDir = folder_ + "/missing/folder/";
-    EXPECT_EQ(WriteRescueFile(), tmp + "/KORVANE.SAV");
-    EXPECT_EQ(ReadWhole(tmp + "/KORVANE.SAV"), WriteDesignFile({State.Design, State.Results}));
+    EXPECT_EQ(WriteRescueFile(), tmp + "/RESCUE.KVN");
+    EXPECT_EQ(ReadWhole(tmp + "/RESCUE.KVN"), WriteDesignFile({State.Design, State.Results}));
     // A home that is a file, not a folder.
-    unlink((tmp + "/KORVANE.SAV").c_str());
+    unlink((tmp + "/RESCUE.KVN").c_str());
     std::ofstream(folder_ + "/plain") << "x";
     State.HomeDir = folder_ + "/plain/";
-    EXPECT_EQ(WriteRescueFile(), tmp + "/KORVANE.SAV");
+    EXPECT_EQ(WriteRescueFile(), tmp + "/RESCUE.KVN");
 }
 
-TEST_F(ErrorHandlerTest, RescueFileReplacesAnOldOneWholeAndLeavesNoTemporaryFile) {
+// A file already there under the rescue name (a design the user saved, or an
+// earlier rescue) is never replaced: the next free name is taken.
+TEST_F(ErrorHandlerTest, RescueFileNeverReplacesAFileAndLeavesNoTemporaryFile) {
     MakeDesign();
-    std::ofstream(folder_ + "/KORVANE.SAV") << "an older rescue\r\n";
-    EXPECT_EQ(WriteRescueFile(), folder_ + "/KORVANE.SAV");
-    EXPECT_EQ(ReadWhole(folder_ + "/KORVANE.SAV"), WriteDesignFile({State.Design, State.Results}));
-    EXPECT_EQ(FolderNames(folder_), std::vector<std::string>{"KORVANE.SAV"});
+    std::ofstream(folder_ + "/RESCUE.KVN") << "a design the user saved\r\n";
+    EXPECT_EQ(WriteRescueFile(), folder_ + "/RESCUE2.KVN");
+    EXPECT_EQ(ReadWhole(folder_ + "/RESCUE.KVN"), "a design the user saved\r\n");
+    EXPECT_EQ(ReadWhole(folder_ + "/RESCUE2.KVN"), WriteDesignFile({State.Design, State.Results}));
+    EXPECT_EQ(WriteRescueFile(), folder_ + "/RESCUE3.KVN");
+    std::vector<std::string> names = FolderNames(folder_);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"RESCUE.KVN", "RESCUE2.KVN", "RESCUE3.KVN"}));
     // The rescue file is a design file that opens again.
     DesignFileRecord back;
     std::string reason;
-    ASSERT_TRUE(ReadDesignFile(ReadWhole(folder_ + "/KORVANE.SAV"), back, reason)) << reason;
+    ASSERT_TRUE(ReadDesignFile(ReadWhole(folder_ + "/RESCUE2.KVN"), back, reason)) << reason;
     EXPECT_EQ(back.Design.Title, "RESCUE ME");
     EXPECT_EQ(back.Design.ElementCount, 3);
     EXPECT_FLOAT_EQ(back.Design.ElementLength[2], 0.99f);
+}
+
+// The rescue file's name matches the picker's default mask.
+TEST_F(ErrorHandlerTest, RescueFileIsListedByTheDefaultMask) {
+    MakeDesign();
+    SetDefaultOptions();
+    ASSERT_EQ(WriteRescueFile(), folder_ + "/RESCUE.KVN");
+    std::vector<std::string> list;
+    int attribute = 16, count = 0;
+    ListDirectory(State.DirMask, list, attribute, count);
+    bool listed = false;
+    for (int i = 1; i <= count; ++i) listed = listed || list[i].rfind("RESCUE.KVN", 0) == 0;
+    EXPECT_TRUE(listed);
 }
 
 }  // namespace

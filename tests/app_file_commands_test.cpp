@@ -341,6 +341,62 @@ TEST_F(FileCommandsTest, OpenedFileSavesBackToItself) {
     EXPECT_EQ(back.Design.Title, "CHANGED");
 }
 
+// The alias of an opened file changes when a file of a similar name comes
+// beside it; Save still writes the file that was opened.
+TEST_F(FileCommandsTest, SaveAfterAliasChangedWritesTheOpenedFile) {
+    WriteLinuxFile(folder + "/my yagi design.kvn", WriteDesignFile(ReferenceRecord()));
+    const std::string alias = DosNameOf(folder, "my yagi design.kvn");
+    EXPECT_EQ(Run(KeysToPick(alias), [] { OpenDesign(); }), 0);
+    const std::string shown = State.FileName;
+    WriteLinuxFile(folder + "/my yagi design backup.kvn", "backup\r\n");
+    ASSERT_NE(ResolveDosName(shown), folder + "/my yagi design.kvn");
+    State.Design.Title = "CHANGED";
+    EXPECT_EQ(Run("", [] { SaveDesign(); }), 0);
+    EXPECT_EQ(State.FileName, shown);
+    EXPECT_EQ(FolderNames(folder).size(), 2u);
+    DesignFileRecord back;
+    std::string reason;
+    ASSERT_TRUE(ReadDesignFile(ReadLinuxFile(folder + "/my yagi design.kvn"), back, reason));
+    EXPECT_EQ(back.Design.Title, "CHANGED");
+    EXPECT_EQ(ReadLinuxFile(folder + "/my yagi design backup.kvn"), "backup\r\n");
+}
+
+// The same for the folder the design was opened from.
+TEST_F(FileCommandsTest, SaveAfterFolderAliasChangedWritesTheOpenedFile) {
+    mkdir((folder + "/My Antennas").c_str(), 0755);
+    WriteLinuxFile(folder + "/My Antennas/REF.KVN", WriteDesignFile(ReferenceRecord()));
+    const std::string sub = DosNameOf(folder, "My Antennas");
+    EXPECT_EQ(Run(KeysToPick(sub) + KeysToPick("REF.KVN", sub), [] { OpenDesign(); }), 0);
+    ASSERT_EQ(State.Design.ElementCount, 3);
+    mkdir((folder + "/My Antennas old").c_str(), 0755);
+    ASSERT_NE(ResolveDosName(State.FileName), folder + "/My Antennas/REF.KVN");
+    State.Design.Title = "CHANGED";
+    EXPECT_EQ(Run("", [] { SaveDesign(); }), 0);
+    DesignFileRecord back;
+    std::string reason;
+    ASSERT_TRUE(ReadDesignFile(ReadLinuxFile(folder + "/My Antennas/REF.KVN"), back, reason));
+    EXPECT_EQ(back.Design.Title, "CHANGED");
+    EXPECT_TRUE(FolderNames(folder + "/My Antennas old").empty());
+}
+
+// Open, Save and Create clear the changed mark; a failed save keeps it.
+TEST_F(FileCommandsTest, ChangedMarkClearedByOpenSaveAndCreate) {
+    WriteLinuxFile(folder + "/REF.KVN", WriteDesignFile(ReferenceRecord()));
+    MarkDesignChanged();
+    EXPECT_EQ(Run(KeysToPick("REF.KVN"), [] { OpenDesign(); }), 0);
+    EXPECT_FALSE(State.DesignChanged);
+    MarkDesignChanged();
+    EXPECT_EQ(Run("", [] { SaveDesign(); }), 0);
+    EXPECT_FALSE(State.DesignChanged);
+    MarkDesignChanged();
+    EXPECT_EQ(Run("NEW.KVN{ENTER}", [] { SaveDesignAs(); }), 0);
+    EXPECT_FALSE(State.DesignChanged);
+    MarkDesignChanged();
+    State.FileName = "NOSUCH\\OUT.KVN";
+    EXPECT_EQ(Run("", [] { SaveDesign(); }), 0);
+    EXPECT_TRUE(State.DesignChanged);
+}
+
 // ---- Save ----
 
 // The reference design after the editor: results cleared.
@@ -400,11 +456,18 @@ TEST_F(FileCommandsTest, SaveWritesFileBytes) {
     EXPECT_FALSE(FileIsOpen(1));
 }
 
-TEST_F(FileCommandsTest, SaveWithoutNameWritesNone) {
+// A design never saved has no file: Save asks for a name as Create does, and
+// Esc there writes nothing.
+TEST_F(FileCommandsTest, SaveWithoutNameAsksForOne) {
     MakeReferenceInMemory();
     EXPECT_EQ(State.FileName, "NONE");
-    EXPECT_EQ(Run("", [] { SaveDesign(); }), 0);
-    EXPECT_EQ(ReadLinuxFile(folder + "/NONE"), ExpectedReferenceBytes());
+    EXPECT_EQ(Run("{ESC}", [] { SaveDesign(); }), 0);
+    EXPECT_TRUE(FolderNames(folder).empty());
+    EXPECT_EQ(State.FileName, "NONE");
+    EXPECT_EQ(Run("NEW.KVN{ENTER}", [] { SaveDesign(); }), 0);
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"NEW.KVN"});
+    EXPECT_EQ(ReadLinuxFile(folder + "/NEW.KVN"), ExpectedReferenceBytes());
+    EXPECT_EQ(State.FileName, "NEW.KVN");
 }
 
 TEST_F(FileCommandsTest, SaveIntoMissingFolderReportsNotSaved) {
@@ -518,19 +581,75 @@ TEST_F(FileCommandsTest, CreateEscAfterFailedOpenRestoresName) {
     EXPECT_TRUE(FolderNames(folder).empty());
 }
 
-TEST_F(FileCommandsTest, CreateWithNameTooLongForFieldWritesError) {
+// A name longer than the 40-character field is offered without its folders
+// and written only once the user accepts it; Esc writes nothing.
+TEST_F(FileCommandsTest, CreateWithNameTooLongForFieldOffersItsLastPart) {
     MakeReferenceInMemory();
-    State.FileName = "C:\\" + std::string(45, 'X');
-    EXPECT_EQ(Run("", [] { SaveDesignAs(); }), 0);
-    EXPECT_EQ(State.FileName, "ERROR");
-    EXPECT_EQ(ReadLinuxFile(folder + "/ERROR"), ExpectedReferenceBytes());
+    const std::string deep = "C:\\HOME\\HAM\\ANTENNAS\\2M\\BEAMS\\TEST\\REF144.KVN";
+    ASSERT_GT(deep.size(), 40u);
+    WriteLinuxFile(folder + "/ERROR", "keep\r\n");
+    State.FileName = deep;
+    EXPECT_EQ(Run("{ESC}", [] { SaveDesignAs(); }), 0);
+    EXPECT_EQ(State.FileName, deep);
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"ERROR"});
+    EXPECT_EQ(Run("", [] { SaveDesignAs(); }), -1);
+    EXPECT_EQ(HeadlessRow(3).substr(1, 18), "FILE: REF144.KVN  ");
+    EXPECT_EQ(Run("{ENTER}", [] { SaveDesignAs(); }), 0);
+    EXPECT_EQ(State.FileName, "REF144.KVN");
+    EXPECT_EQ(ReadLinuxFile(folder + "/REF144.KVN"), ExpectedReferenceBytes());
+    EXPECT_EQ(ReadLinuxFile(folder + "/ERROR"), "keep\r\n");
+}
+
+// Create over an existing file other than the design's own asks first; N asks
+// for the name again, Y replaces it.
+TEST_F(FileCommandsTest, CreateOverExistingFileAsks) {
+    struct Case {
+        const char* Keys;
+        const char* Written;  // the file that gets the design
+        const char* Kept;     // the file left as it was ("" none)
+    };
+    const Case cases[] = {
+        {"OTHER.KVN{ENTER}Y", "OTHER.KVN", ""},
+        {"OTHER.KVN{ENTER}NNEW.KVN{ENTER}", "NEW.KVN", "OTHER.KVN"},
+        {"OTHER.KVN{ENTER}n{ESC}", "", "OTHER.KVN"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& name : FolderNames(folder)) unlink((folder + "/" + name).c_str());
+        WriteLinuxFile(folder + "/OTHER.KVN", "old\r\n");
+        MakeReferenceInMemory();
+        State.FileName = "MINE.KVN";
+        EXPECT_EQ(Run(c.Keys, [] { SaveDesignAs(); }), 0) << c.Keys;
+        if (*c.Written) {
+            EXPECT_EQ(ReadLinuxFile(folder + "/" + c.Written), ExpectedReferenceBytes()) << c.Keys;
+        }
+        if (*c.Kept) {
+            EXPECT_EQ(ReadLinuxFile(folder + "/" + c.Kept), "old\r\n") << c.Keys;
+        }
+    }
+    // The question on the status line, while it waits.
+    MakeReferenceInMemory();
+    State.FileName = "MINE.KVN";
+    EXPECT_EQ(Run("OTHER.KVN{ENTER}", [] { SaveDesignAs(); }), -1);
+    EXPECT_EQ(HeadlessRow(25).substr(0, 36), "     FILE EXISTS - REPLACE IT (Y/N) ");
+}
+
+// The file the design came from is replaced without a question.
+TEST_F(FileCommandsTest, CreateOverOwnFileDoesNotAsk) {
+    WriteLinuxFile(folder + "/MINE.KVN", WriteDesignFile(ReferenceRecord()));
+    EXPECT_EQ(Run(KeysToPick("MINE.KVN"), [] { OpenDesign(); }), 0);
+    State.Design.Title = "CHANGED";
+    EXPECT_EQ(Run("{ENTER}", [] { SaveDesignAs(); }), 0);
+    DesignFileRecord back;
+    std::string reason;
+    ASSERT_TRUE(ReadDesignFile(ReadLinuxFile(folder + "/MINE.KVN"), back, reason)) << reason;
+    EXPECT_EQ(back.Design.Title, "CHANGED");
 }
 
 TEST_F(FileCommandsTest, CreateFailedWriteKeepsOldFile) {
     WriteLinuxFile(folder + "/OUT.KVN", "old\r\n");
     MakeReferenceInMemory();
     FileSimulateWriteFailure(ENOSPC, 10);
-    EXPECT_EQ(Run("OUT.KVN{ENTER}", [] { SaveDesignAs(); }), 0);
+    EXPECT_EQ(Run("OUT.KVN{ENTER}Y", [] { SaveDesignAs(); }), 0);
     FileSimulateWriteFailure(0, 0);
     EXPECT_EQ(ReadLinuxFile(folder + "/OUT.KVN"), "old\r\n");
     EXPECT_EQ(FolderNames(folder).size(), 1u);
@@ -570,6 +689,16 @@ class PickFileTest : public FileCommandsTest {
 
     std::string top;
 };
+
+// Every file of a folder of 300 designs can be picked, the last one too.
+TEST_F(PickFileTest, LargeFolderEveryFileCanBePicked) {
+    for (int i = 0; i < 300; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%03d.KVN", i);
+        WriteLinuxFile(folder + "/" + name, "x");
+    }
+    EXPECT_EQ(Pick(KeysToPick("F299.KVN")), top + "\\F299.KVN");
+}
 
 TEST_F(PickFileTest, ListsFoldersAndMatchingFiles) {
     HeadlessKeys("");

@@ -96,12 +96,17 @@ TEST_F(HelpViewerTest, FortyLinesPageByPage) {
         {"", Range(1, 15)},
         {"{PGDN}", Range(16, 30)},
         {"{PGDN}{PGDN}", Range(31, 40)},
-        {"{PGDN}{PGDN}{PGDN}", Range(1, 0)},
-        {"{PGDN}{PGDN}{PGDN}{PGUP}", Range(11, 25)},
+        // The last page stays; Page Up goes back a whole page from it.
+        {"{PGDN}{PGDN}{PGDN}", Range(31, 40)},
+        {"{PGDN}{PGDN}{PGDN}{PGUP}", Range(16, 30)},
         {"{PGUP}", Range(1, 15)},
         {"{PGDN}{PGUP}", Range(1, 15)},
-        {"{PGDN}{PGDN}{PGUP}", Range(11, 25)},
+        {"{PGDN}{PGDN}{PGUP}", Range(16, 30)},
         {"{PGDN}x{F1}{UP}{ENTER}", Range(16, 30)},
+        // Space and Down page forward too.
+        {" ", Range(16, 30)},
+        {"{DOWN}{DOWN}", Range(31, 40)},
+        {"{DOWN} {PGDN}", Range(31, 40)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(View(c.Keys), -1) << c.Keys;
@@ -121,7 +126,7 @@ TEST_F(HelpViewerTest, WindowTitleStatusAndColours) {
 TEST_F(HelpViewerTest, EndAndEscCloseTheViewerAndTheFile) {
     WriteHelp(NumberedFile(40));
     // No reset between the runs: a file left open would make the next open fail.
-    const char* scripts[] = {"{END}", "{PGDN}{ESC}", "{PGDN}{PGUP}{END}", "{ESC}"};
+    const char* scripts[] = {"{END}", "{PGDN}{ESC}", "{PGDN}{PGUP}{END}", "{ESC}", "q", "{PGDN}Q"};
     for (const char* keys : scripts) {
         HeadlessKeys(keys);
         EXPECT_EQ(HeadlessRun([] { ShowHelp(); }), 0) << keys;
@@ -149,6 +154,10 @@ TEST_F(HelpViewerTest, EmptyFileShowsAnEmptyWindow) {
 
 TEST_F(HelpViewerTest, MissingFileGivesBothMessagesAndFourBeeps) {
     EXPECT_EQ(View(""), 0);
+    // The box names the file that was looked for.
+    EXPECT_EQ(PageRow(0).substr(0, 32), "The help file was looked for as:");
+    const std::string where = HeadlessFolder() + "/KORVANE.HLP";
+    EXPECT_EQ(PageRow(1).substr(0, where.size()), where);
     EXPECT_EQ(HeadlessBeepCount(), 4);
     EXPECT_EQ(HeadlessRow(25).substr(4, 63),
               " YOU MUST START KORVANE IN THE SAME DRIVE /DIR AS THE HELP FILE");
@@ -191,7 +200,7 @@ TEST_F(HelpViewerTest, ShippedHelpFileIsPlainTextOfShortCrLfLines) {
         }
         start = end + 2;
     }
-    EXPECT_EQ(sections, 12);
+    EXPECT_EQ(sections, 13);
     // Full pages throughout, so that Page Up from the end turns back by whole pages.
     EXPECT_EQ(lineNumber % 15, 0);
     // Every menu item is described, in the order of the bars.

@@ -91,6 +91,25 @@ TEST_F(MainDisplayTest, FrequencyWithoutElementsShowsTheLeftHeadingOnly) {
     for (int row = 8; row <= 25; ++row) EXPECT_EQ(HeadlessRow(row), Blank()) << row;
 }
 
+// " MHz" stands at column 21, or right after a number that reaches it.
+TEST_F(MainDisplayTest, FrequencyUnitNeverCoversTheNumber) {
+    struct Case {
+        float Frequency;
+        const char* Row5;
+    };
+    const Case cases[] = {
+        {144, " FREQUENCY:  144     MHz"},
+        {1296.12f, " FREQUENCY:  1296.12 MHz"},
+        {1296.125f, " FREQUENCY:  1296.125 MHz"},
+        {0.125f, " FREQUENCY:  .125    MHz"},
+    };
+    for (const Case& c : cases) {
+        State.Design.Frequency = c.Frequency;
+        DrawMainDisplay();
+        EXPECT_EQ(Trimmed(5), c.Row5) << c.Frequency;
+    }
+}
+
 TEST_F(MainDisplayTest, ElementsStandInTwoColumns) {
     State.Design.Frequency = 50;
     for (int i = 1; i <= 14; ++i) SetElement(i, 0.5f * (i - 1), 3.0f - 0.05f * i, 0.0125f);

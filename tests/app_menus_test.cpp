@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "tests/support/headless.h"
+#include "platform/terminal_internal.h"
 #include "tests/reference_design.h"
 
 namespace {
@@ -292,6 +293,50 @@ TEST_F(MenusTest, QuitQuestion) {
     EXPECT_EQ(Run("{ESC}Y"), 0);
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(HeadlessRow(row), std::string(80, ' ')) << row;
     EXPECT_EQ(Run("Qy"), 0);
+}
+
+// A design changed in the editor and not saved: Quit and Open say so first.
+TEST_F(MenusTest, UnsavedChangesAreNamedByQuitAndOpen) {
+    struct Case {
+        const char* Keys;
+        const char* Row25;  // the start of row 25 while the program waits
+    };
+    const Case cases[] = {
+        {"{ESC}", "     Do you really want to quit (Y/N) "},
+        {"E{END}{ESC}", "     Do you really want to quit (Y/N) "},
+        {"EA{END}{ESC}", "     DESIGN NOT SAVED - Do you really want to quit (Y/N) "},
+        {"EA{END}FO", "     DESIGN NOT SAVED - OPEN ANOTHER (Y/N) "},
+        {"EA{END}FON", "    Open a file"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.Keys), -1) << c.Keys;
+        const std::string expected = c.Row25;
+        EXPECT_EQ(HeadlessRow(25).substr(0, expected.size()), expected) << c.Keys;
+    }
+    // Y goes on to the picker; without changes the picker comes at once.
+    for (const char* keys : {"EA{END}FOY", "FO"}) {
+        EXPECT_EQ(Run(keys), -1) << keys;
+        EXPECT_EQ(State.Design.Title, std::string(keys[0] == 'E' ? "A" : "NONE")) << keys;
+        bool pickerShown = false;
+        for (int row = 1; row <= 23; ++row) {
+            if (HeadlessRow(row).find("*.KVN") != std::string::npos) pickerShown = true;
+        }
+        EXPECT_TRUE(pickerShown) << keys;
+    }
+    EXPECT_EQ(Run("EA{END}{ESC}Y"), 0);
+}
+
+// Alt+F as a terminal sends it (Esc and "f" in one read) is a key the main
+// bar does not take: two beeps, no quit question, no F lost into a command.
+TEST_F(MenusTest, AltLetterIsRefusedNotTakenForEsc) {
+    HeadlessClearSounds();
+    HeadlessKeys("");
+    KeyboardFeed(
+        "\x1b"
+        "f");
+    EXPECT_EQ(HeadlessRun([] { RunKorvane(); }), -1);
+    EXPECT_EQ(HeadlessBeepCount(), 4);  // the options file missing, then Alt+F
+    ExpectBar(MainBar, "after Alt+F");
 }
 
 TEST_F(MenusTest, HelpAndOptionsComeBackToTheMainBar) {

@@ -149,6 +149,9 @@ TEST_F(OptionsTest, DamagedFileGivesDefaultsAMessageAndIsLeftAlone) {
         "15\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\nLONGMASK\r\n0\r\n7\r\n14\r\n-1\r\n",
         "15\r\n9\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n",
         "15\r\n1\r\n1\r\nRED\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n",
+        // A foreground equal to its background: menu 7 on 7, main 1 on 1.
+        "15\r\n1\r\n1\r\n7\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n",
+        "1\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n",
     };
     for (const char* bytes : broken) {
         HeadlessStop();
@@ -257,13 +260,35 @@ TEST_F(OptionsTest, OutOfRangeColourIsRefused) {
     EXPECT_EQ(State.MainBack, 1);
 }
 
-TEST_F(OptionsTest, EqualMainColoursAreAccepted) {
-    EXPECT_EQ(RunDialog("7{ENTER}7{END}"), 0);
-    EXPECT_EQ(State.MainFore, 7);
+// A foreground equal to its background is refused in each pair; the field
+// opens again with its old value. Defaults: main 15/1, menu 1/7, pop 14/2,
+// pop heading 14/2.
+TEST_F(OptionsTest, EqualForegroundAndBackgroundAreRefused) {
+    struct Case {
+        const char* Keys;
+        int Row;  // the field that opens again
+    };
+    const Case cases[] = {
+        {"1{ENTER}", 5},
+        {"7{ENTER}7", 6},
+        {"{DOWN}{DOWN}{DOWN}7{ENTER}", 8},
+        {"{DOWN}{DOWN}{DOWN}{DOWN}1", 9},
+        {"{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}2{ENTER}", 10},
+        {"{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}02", 12},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunDialog(c.Keys), -1) << c.Keys;
+        EXPECT_EQ(HeadlessRow(25).substr(4, 24), " ILEGAL VALUE TRY AGAIN ") << c.Keys;
+        EXPECT_EQ(HeadlessBeepCount(), 2) << c.Keys;
+        EXPECT_EQ(CursorRow(), c.Row) << c.Keys;
+    }
+    EXPECT_EQ(RunDialog("1{END}{END}"), 0);  // refused, then End on the field again
+    EXPECT_EQ(State.MainFore, 15);
+    EXPECT_EQ(FileLine(ReadBytes(OptionsPath()), 1), " 15 ");
+    // The pair may change once the other colour has moved away.
+    EXPECT_EQ(RunDialog("{DOWN}7{UP}{UP}1{END}"), 0);
+    EXPECT_EQ(State.MainFore, 1);
     EXPECT_EQ(State.MainBack, 7);
-    const std::string bytes = ReadBytes(OptionsPath());
-    EXPECT_EQ(FileLine(bytes, 1), " 7 ");
-    EXPECT_EQ(FileLine(bytes, 2), " 7 ");
 }
 
 TEST_F(OptionsTest, PopColoursChangeOnlyAfterTheDialog) {

@@ -177,33 +177,128 @@ TEST_F(ReportTest, DesignOutsideModelIsRefused) {
     EXPECT_EQ(State.Results.Gain, 0);
 }
 
-TEST_F(ReportTest, PrinterNotReadyContinueSkipsEachLine) {
-    // C at the printer question skips the failed line and the report goes on
-    // with the next one, which asks again: one question per line.
+// A printer that is not there asks once: the cause stands above the
+// question, Continue abandons the report.
+TEST_F(ReportTest, PrinterNotReadyAsksOnceAndContinueAbandonsTheReport) {
+    const std::string missing = HeadlessFolder() + "/nonexistent/x.prn";
+    setenv("KORVANE_PRINTER", missing.c_str(), 1);
+    ResetPrinter(false);
     MakeReference();
     State.Results.Gain = 7.54f;
-    EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
-    const std::string online = HeadlessPrinterBytes();
-    size_t lines = 0;
-    for (size_t at = online.find("\r\n"); at != std::string::npos; at = online.find("\r\n", at + 2))
-        ++lines;
-    ASSERT_GT(lines, 10u);
-
-    HeadlessStop();
-    HeadlessStart();
-    InstallErrorHandler(HandleError);
-    SetDefaultOptions();
-    MakeReference();
-    State.Results.Gain = 7.54f;
-    PrinterSimulateOffline(true);
-    HeadlessKeys(std::string(lines + 3, 'C'));
-    EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
-    PrinterSimulateOffline(false);
-    EXPECT_EQ(HeadlessKeysLeft(), 3);
-    EXPECT_EQ(HeadlessPrinterBytes(), "");
+    HeadlessKeys("");
+    EXPECT_EQ(HeadlessRun([] { PrintReport(); }), -1);
     EXPECT_NE(HeadlessRow(25).find("Printer not ready"), std::string::npos) << HeadlessRow(25);
+    EXPECT_NE(HeadlessRow(24).find(" PRINTER: " + missing + ": No such file or directory"),
+              std::string::npos)
+        << HeadlessRow(24);
+
+    HeadlessKeys("CCC");
+    EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
+    unsetenv("KORVANE_PRINTER");
+    EXPECT_EQ(HeadlessKeysLeft(), 2);
+    EXPECT_EQ(HeadlessRow(25).substr(4, 20), " REPORT NOT PRINTED ");
     EXPECT_EQ(State.Design.ElementCount, 3);
     EXPECT_FLOAT_EQ(State.Results.Gain, 7.54f);
+    ResetPrinter(true);
+}
+
+// A cause too long for the row keeps its reason; the file name gives way.
+TEST_F(ReportTest, LongPrinterCauseKeepsItsReason) {
+    const std::string missing = HeadlessFolder() + "/" + std::string(70, 'n') + "/x.prn";
+    setenv("KORVANE_PRINTER", missing.c_str(), 1);
+    ResetPrinter(false);
+    MakeReference();
+    State.Results.Gain = 7.54f;
+    HeadlessKeys("");
+    EXPECT_EQ(HeadlessRun([] { PrintReport(); }), -1);
+    unsetenv("KORVANE_PRINTER");
+    const std::string row = HeadlessRow(24);
+    EXPECT_EQ(row.substr(4, 13), " PRINTER: ...") << row;
+    EXPECT_NE(row.find("n/x.prn: No such file or directory "), std::string::npos) << row;
+    ResetPrinter(true);
+}
+
+// Retry sends the same line again; the report then ends as printed.
+TEST_F(ReportTest, PrinterRetryPrintsTheWholeReport) {
+    MakeReference();
+    State.Results.Gain = 7.54f;
+    EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
+    const std::string whole = HeadlessPrinterBytes();
+    EXPECT_EQ(HeadlessRow(25).substr(4, 31), " REPORT PRINTED TO KORVANE.PRN ");
+
+    ResetPrinter(true);
+    PrinterSimulateOffline(true);
+    HeadlessKeys("R");
+    EXPECT_EQ(HeadlessRun([] { PrintReport(); }), -1);  // asks again while off line
+    PrinterSimulateOffline(false);
+    HeadlessKeys("R");
+    EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
+    EXPECT_EQ(HeadlessPrinterBytes(), whole);
+}
+
+// A printer command that fails is a printer fault: what it said on its
+// standard error stands above the question; Retry runs it again with the
+// whole report, Continue gives up the report.
+TEST_F(ReportTest, FailingPrinterCommandIsAPrinterFault) {
+    struct Case {
+        const char* Command;
+        const char* Said;
+    };
+    const Case cases[] = {
+        {"|echo 'lpr: no printer' >&2; cat >/dev/null; exit 3", "lpr: no printer"},
+        {"|exit 3", "the printer command ended with status 3"},
+        {"|no-such-printer-command-here", "not found"},
+    };
+    for (const Case& c : cases) {
+        setenv("KORVANE_PRINTER", c.Command, 1);
+        ResetPrinter(false);
+        MakeReference();
+        State.Results.Gain = 7.54f;
+        HeadlessKeys("");
+        EXPECT_EQ(HeadlessRun([] { PrintReport(); }), -1) << c.Command;
+        EXPECT_NE(HeadlessRow(24).find(c.Said), std::string::npos) << HeadlessRow(24);
+        EXPECT_NE(HeadlessRow(25).find("Press C to Continue"), std::string::npos) << c.Command;
+        HeadlessKeys("RC");
+        EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0) << c.Command;
+        EXPECT_EQ(HeadlessKeysLeft(), 0) << c.Command;
+        EXPECT_EQ(HeadlessRow(25).substr(4, 20), " REPORT NOT PRINTED ") << c.Command;
+    }
+    // A command that works: the report is printed and says where.
+    const std::string out = HeadlessFolder() + "/ok.prn";
+    const std::string command = "|cat > '" + out + "'";
+    setenv("KORVANE_PRINTER", command.c_str(), 1);
+    ResetPrinter(false);
+    EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
+    EXPECT_EQ(HeadlessRow(25).substr(4, 20 + command.size()),
+              " REPORT PRINTED TO " + command + " ");
+    unsetenv("KORVANE_PRINTER");
+    ResetPrinter(true);
+}
+
+// While the report goes out (and a printer command is waited for) the
+// status line says so: the row as it stands when the printer fails.
+std::string RowAtFailure;
+ErrorAction NoteRowAndGiveUp(int) {
+    RowAtFailure = HeadlessRow(25);
+    State.ErrorFlag = True;
+    return ErrorAction::Continue;
+}
+
+TEST_F(ReportTest, PrintingIsShownWhileWaiting) {
+    for (const char* command : {"", "|exit 3"}) {
+        RowAtFailure.clear();
+        if (*command) setenv("KORVANE_PRINTER", command, 1);
+        ResetPrinter(*command == 0);
+        PrinterSimulateOffline(*command == 0);
+        InstallErrorHandler(NoteRowAndGiveUp);
+        MakeReference();
+        State.Results.Gain = 7.54f;
+        EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
+        EXPECT_EQ(RowAtFailure.find(" PRINTING "), 4u) << command << ": " << RowAtFailure;
+        PrinterSimulateOffline(false);
+        unsetenv("KORVANE_PRINTER");
+    }
+    ResetPrinter(true);
 }
 
 TEST_F(ReportTest, ReportIsOnePrintJobHandedOverWhenItEnds) {

@@ -152,6 +152,19 @@ TEST_F(KorvaneCalc, BadFilesGiveOneLineAndStatusOne) {
     }
 }
 
+// "-" reads the design from standard input, not a file named "-".
+TEST_F(KorvaneCalc, DashReadsStandardInput) {
+    const std::string source = std::string(KORVANE_SOURCE_DIR) + "/run/REF144.KVN";
+    const CalcRun named = Calc(source);
+    ASSERT_EQ(named.status, 0) << named.err;
+    const CalcRun piped = Calc("- < " + source);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, named.out);
+    const CalcRun empty = Calc("- < /dev/null");
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(Lines(empty.err).size(), 1u);
+}
+
 TEST_F(KorvaneCalc, MissingFileAndUsage) {
     CalcRun missing = Calc(dir_ + "/NOSUCH.KVN");
     EXPECT_EQ(missing.status, 1);

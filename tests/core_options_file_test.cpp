@@ -42,7 +42,7 @@ TEST_F(OptionsFileTest, DefaultFileIsFourteenLinesByteForByte) {
 TEST_F(OptionsFileTest, WrittenFileReadsBack) {
     SetDefaultOptions();
     State.MainFore = 7;
-    State.MainBack = 7;
+    State.MainBack = 3;
     State.PopBack = 4;
     State.DirMask = "*.*";
     State.EgaGraphics = True;
@@ -52,7 +52,7 @@ TEST_F(OptionsFileTest, WrittenFileReadsBack) {
     std::string reason;
     ASSERT_TRUE(ReadOptionsFile(bytes, reason)) << reason;
     EXPECT_EQ(State.MainFore, 7);
-    EXPECT_EQ(State.MainBack, 7);
+    EXPECT_EQ(State.MainBack, 3);
     EXPECT_EQ(State.PopBack, 4);
     EXPECT_EQ(State.DirMask, "*.*");
     EXPECT_EQ(State.EgaGraphics, True);
@@ -121,6 +121,8 @@ TEST_F(OptionsFileTest, UnusableFilesAreRefusedAndLeaveStateAlone) {
          "15\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n-3\r\n14\r\n-1\r\n"},
         {"mask of six",
          "15\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVNX\r\n0\r\n7\r\n14\r\n-1\r\n"},
+        {"foreground equal to background",
+         "15\r\n1\r\n1\r\n1\r\n7\r\n2\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n"},
         {"huge number",
          "1E30\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n"},
     };

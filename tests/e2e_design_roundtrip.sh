@@ -320,7 +320,7 @@ sleep 0.3
 keys M
 quit_korvane
 
-# ---- Third run: a printer that cannot be reached, Continue line by line ----
+# ---- Third run: a printer that cannot be reached: asked once, with its cause ----
 PRINTED="$WORK/NOPRINTER/report.prn"
 start_korvane /bin/sh
 keys F O
@@ -329,25 +329,17 @@ keys Down Down Enter                # .., BEAM20M.KVN, REF144.KVN
 expect_screen "FILE: $DOSWORK\\RUN\\REF144.KVN" "reference opened"
 keys P
 expect_screen "Printer not ready" "printer question"
-# Each C skips one line and the next line asks again, until the report ends.
-presses=0
-for ((n = 0; n < 80; n++)); do
-    if screen_text | grep -qF "Printer not ready"; then
-        keys C
-        presses=$((presses + 1))
-        continue
-    fi
-    sleep 0.5
-    screen_text | grep -qF "Printer not ready" || break
-done
-expect_screen "Open a file" "File menu after the last Continue"
-if [ "$presses" -lt 10 ] || [ "$presses" -ge 60 ]; then
-    fail "expected one printer question per report line, answered $presses"
-fi
+expect_screen "No such file or directory" "the cause above the question"
+keys C
+expect_screen "REPORT NOT PRINTED" "the report given up after one Continue"
+expect_screen "Open a file" "File menu after Continue"
+sleep 0.5
+screen_text | grep -qF "Printer not ready" && fail "the printer asked again after Continue"
+[ -e "$PRINTED" ] && fail "a report was written although the printer folder is missing"
 keys M
 quit_korvane
 
-if [ -e "$SOURCE/run/KORVANE.PRN" ] || [ -e "$SOURCE/run/KORVANE.SAV" ]; then
+if [ -e "$SOURCE/run/KORVANE.PRN" ] || [ -e "$SOURCE/run/RESCUE.KVN" ]; then
     fail "a file was written into the checkout's run folder"
 fi
 

@@ -215,6 +215,21 @@ TEST(EngineReference, SeriesSideBySideAgreeWithOneAtATime) {
     }
 }
 
+// More arguments than run side by side are taken in batches, each result as
+// one at a time gives it.
+TEST(EngineReference, SeriesOfMoreThanOneBatch) {
+    constexpr int Count = 2 * MaxSeriesAtOnce + 3;
+    double x[Count], ci[Count], si[Count];
+    for (int q = 0; q < Count; ++q) x[q] = 0.35 + 1.7 * q;
+    CosSinIntegrals(x, Count, ci, si);
+    for (int q = 0; q < Count; ++q) {
+        double oneCi, oneSi;
+        CosSinIntegral(x[q], oneCi, oneSi);
+        EXPECT_EQ(ci[q], oneCi) << x[q];
+        EXPECT_EQ(si[q], oneSi) << x[q];
+    }
+}
+
 TEST(EngineReference, MutualImpedanceIsNotSymmetricInTheHalfLengths) {
     SetUnitWavelength();
     double r12, x12, r21, x21;

@@ -101,7 +101,27 @@ const Case Cases[] = {
     {"mixed_chunk",
      E("[A") + "x" + E("[3~") + "\r" + E("OH"),
      {Ext(KeyUp), Ch('x'), Ext(KeyDel), Ch(13), Ext(KeyHome)}},
-    {"esc_then_letter", "\x1bq", {Ch(27), Ch('q')}},
+    // Esc and a printable character in one read: Alt and that key.
+    {"alt_letter", "\x1bq", {Ext(16)}},
+    {"alt_capital_letter",
+     "\x1b"
+     "F",
+     {Ext(33)}},
+    {"alt_digit",
+     "\x1b"
+     "1",
+     {Ext(120)}},
+    {"alt_zero_and_minus",
+     "\x1b"
+     "0"
+     "\x1b-",
+     {Ext(129), Ext(130)}},
+    {"alt_shifted_symbol", "\x1b?", {Ext(53)}},
+    {"alt_space", "\x1b ", {Ext(57)}},
+    {"alt_then_letter",
+     "\x1b"
+     "fx",
+     {Ext(33), Ch('x')}},
     {"two_escs", "\x1b\x1b", {Ch(27), Ch(27)}},
     {"esc_then_sequence", "\x1b\x1b[B", {Ch(27), Ext(KeyDown)}},
     // Unknown sequences are swallowed whole, never delivered as characters.
@@ -114,10 +134,10 @@ const Case Cases[] = {
     {"long_parameters", E("[" + std::string(100, '1') + "~") + "k", {Ch('k')}},
     {"cut_off_by_control", E("[1") + "\r", {Ch(13)}},
     {"unfinished_at_gap", E("[1;5"), {}},
-    // Esc typed just before "O" or "[" is not lost.
-    {"esc_then_o_at_gap", E("O"), {Ch(27), Ch('O')}},
-    {"esc_then_bracket_at_gap", E("["), {Ch(27), Ch('[')}},
-    {"esc_then_o_then_enter", E("O") + "\r", {Ch(27), Ch('O'), Ch(13)}},
+    // Esc and "O" or "[" in one read, with nothing after: Alt and that key.
+    {"alt_o_at_gap", E("O"), {Ext(24)}},
+    {"alt_bracket_at_gap", E("["), {Ext(26)}},
+    {"alt_o_then_enter", E("O") + "\r", {Ext(24), Ch(13)}},
     // UTF-8 typed characters become code page 437 where it has them.
     {"utf8_e_acute", "\xc3\xa9", {Ch(130)}},
     {"utf8_pound", "\xc2\xa3", {Ch(156)}},
@@ -149,6 +169,18 @@ TEST(KeyDecoder, LoneEscWaitsForTheQuietGap) {
     KeyDecoderQuietGap(decoder, keys);
     EXPECT_EQ(keys, std::vector<std::string>{Ch(27)});
     EXPECT_FALSE(KeyDecoderWaiting(decoder));
+}
+
+// Esc typed and then a character in a read of its own: the two keys, none lost.
+TEST(KeyDecoder, EscThenACharacterInAnotherReadIsTwoKeys) {
+    for (const char* second : {"q", "O", "[", "7"}) {
+        KeyDecoder decoder;
+        std::vector<std::string> keys;
+        KeyDecoderFeed(decoder, "\x1b", keys);
+        KeyDecoderFeed(decoder, second, keys);
+        KeyDecoderQuietGap(decoder, keys);
+        EXPECT_EQ(keys, (std::vector<std::string>{Ch(27), Ch(second[0])})) << second;
+    }
 }
 
 TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {

@@ -93,6 +93,10 @@ TEST(FormatPicture, Table) {
         {"no fields.", {}, "no fields."},
         {"MR. ##", {5}, "MR.  5"},  // a point without digit positions is text
         {"& = ##.#", {"X", 2.25}, "X =  2.3"},
+        // "&" with a number: its general form, also beyond float's range.
+        {"[&]", {1.5}, "[ 1.5]"},
+        {"[&]", {1e39}, "[ 1E+39]"},
+        {"[&]", {-2.5e40}, "[-2.5E+40]"},
     };
     for (const PictureCase& c : cases) {
         EXPECT_EQ(FormatPicture(c.picture, c.values), c.text) << c.picture;

@@ -137,19 +137,74 @@ TEST_F(PrinterTest, CommandDestinationGetsTheBytesThroughAPipe) {
 }
 
 TEST_F(PrinterTest, DestinationThatCannotBeOpenedOrWrittenRaises24) {
-    setenv("KORVANE_PRINTER", (Path("no/such/folder") + "/lpt").c_str(), 1);
+    const std::string missing = Path("no/such/folder") + "/lpt";
+    setenv("KORVANE_PRINTER", missing.c_str(), 1);
     ResetPrinter(false);
     PrinterWriteLine("X");
     EXPECT_EQ(Errors, std::vector<int>{24});
-    // A command that has gone away: the write fails instead of ending the program.
+    // The cause names the file and the system's reason.
+    EXPECT_EQ(PrinterProblem(), missing + ": No such file or directory");
+    // A command that stops reading early and exits 0 has taken the job; the
+    // program is not ended by the broken pipe.
     Errors.clear();
     setenv("KORVANE_PRINTER", "|exit 0", 1);
     ResetPrinter(false);
     std::string big(1 << 20, 'b');
     PrinterWrite(big);
     PrinterWrite(big);
-    EXPECT_FALSE(Errors.empty());
-    for (int e : Errors) EXPECT_EQ(e, 24);
+    PrinterClose();
+    EXPECT_TRUE(Errors.empty());
+}
+
+std::string ProblemSeen;
+
+// A command that cannot run or exits non-zero raises 25 when the job ends,
+// with the first line it wrote to standard error as the cause; Retry gives
+// the command the whole job again.
+TEST_F(PrinterTest, FailingCommandRaises25AndRetryRunsItAgainWithTheWholeJob) {
+    const std::string out = Path("job.out");
+    const std::string marker = Path("failed.once");
+    // Fails the first time (leaving a marker), takes the job the second time.
+    const std::string command = "|if [ -e '" + marker + "' ]; then cat > '" + out +
+                                "'; else touch '" + marker +
+                                "'; echo 'first line' >&2; echo 'second line' >&2; exit 2; fi";
+    setenv("KORVANE_PRINTER", command.c_str(), 1);
+    ResetPrinter(false);
+    Actions = {ErrorAction::Retry};
+    OnError = [](int) { ProblemSeen = PrinterProblem(); };
+    PrinterWriteLine("ONE");
+    PrinterWriteLine("TWO");
+    EXPECT_TRUE(Errors.empty());  // nothing goes to the command before the job ends
+    PrinterClose();
+    EXPECT_EQ(Errors, std::vector<int>{25});
+    EXPECT_EQ(ProblemSeen, "first line");
+    EXPECT_EQ(ReadBytes(out), "ONE\r\nTWO\r\n");
+
+    struct Case {
+        const char* Command;
+        const char* Problem;
+    };
+    const Case cases[] = {
+        {"|exit 3", "the printer command ended with status 3"},
+        {"|kill -9 $$", "the printer command was ended by signal 9"},
+        {"|no-such-printer-command-here", "not found"},
+    };
+    for (const Case& c : cases) {
+        Errors.clear();
+        setenv("KORVANE_PRINTER", c.Command, 1);
+        ResetPrinter(false);
+        PrinterWriteLine("LOST");
+        PrinterClose();  // the recorder continues
+        EXPECT_EQ(Errors, std::vector<int>{25}) << c.Command;
+        EXPECT_NE(PrinterProblem().find(c.Problem), std::string::npos) << PrinterProblem();
+    }
+    // An abandoned job never reaches the command.
+    Errors.clear();
+    setenv("KORVANE_PRINTER", "|exit 3", 1);
+    ResetPrinter(false);
+    PrinterWriteLine("DROPPED");
+    PrinterDiscard();
+    EXPECT_TRUE(Errors.empty());
 }
 
 // A pipe that nobody reads cannot be opened: 24 at once, no hang, line by line.

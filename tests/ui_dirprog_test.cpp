@@ -165,11 +165,15 @@ TEST_F(DirProgTest, MissingFolderOrNoMatchAddsNothing) {
     EXPECT_EQ(count, 1);
 }
 
-TEST_F(DirProgTest, ListHoldsAtMost255EntriesOr256AfterAFullFolderPass) {
+// The list holds every entry of a large folder, folders first.
+TEST_F(DirProgTest, ListHoldsEveryEntryOfALargeFolder) {
     for (int i = 0; i < 300; ++i) MakeFile("F" + std::to_string(i) + ".KVN");
     int count = -1;
-    List("*.KVN", count);
-    EXPECT_EQ(count, 255);
+    std::vector<std::string> list = List("*.KVN", count);
+    int files = 0;
+    for (int i = 1; i <= count; ++i) files += list[i].substr(14, 5) == "<DIR>" ? 0 : 1;
+    EXPECT_EQ(files, 300);
+    EXPECT_LE(count, 301);  // and ".." above them when there is a parent
 
     MakeFolder("BIG");
     ChangeDirectory("BIG");
@@ -177,10 +181,11 @@ TEST_F(DirProgTest, ListHoldsAtMost255EntriesOr256AfterAFullFolderPass) {
     for (int i = 0; i < 260; ++i) MakeFolder("D" + std::to_string(i));
     MakeFile("A.KVN");
     MakeFile("B.KVN");
-    const std::vector<std::string> list = List("*.KVN", count);
-    EXPECT_EQ(count, 256);
-    EXPECT_EQ(list[255].substr(14, 5), "<DIR>");
-    EXPECT_EQ(list[256], Entry("A.KVN", false));
+    list = List("*.KVN", count);
+    EXPECT_EQ(count, 263);  // "..", 260 folders, 2 files
+    EXPECT_EQ(list[261].substr(14, 5), "<DIR>");
+    EXPECT_EQ(list[262], Entry("A.KVN", false));
+    EXPECT_EQ(list[263], Entry("B.KVN", false));
 }
 
 TEST_F(DirProgTest, OnlyTheDirectoryBitAloneMakesADirectory) {

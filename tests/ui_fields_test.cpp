@@ -2,6 +2,7 @@
 // three-tone complaint.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,21 @@ class FieldsTest : public ::testing::Test {
 
 // ---- NumberField ----
 
+// A typed number beyond float's range is out of any range, even the widest.
+TEST_F(FieldsTest, NumberFieldRefusesANumberBeyondFloat) {
+    HeadlessKeys("1" + std::string(39, '0') + "{ENTER}");
+    int exitKey = -1;
+    float result = -99;
+    const float widest = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(HeadlessRun([&] {
+                  NumberField("", 2, Row, 1, std::string(45, '#'), Fore, Back, widest, -widest,
+                              exitKey, result);
+              }),
+              0);
+    EXPECT_EQ(exitKey, ExitInvalid);
+    EXPECT_EQ(result, 2);
+}
+
 struct NumberCase {
     std::string Keys;
     float Initial, Minimum, Maximum;
@@ -60,8 +76,12 @@ TEST_F(FieldsTest, NumberFieldCases) {
         {"-{ENTER}", 1.5f, -10, 100, 13, 0, 0},
         {".{ENTER}", 1.5f, -10, 100, 13, 0, 0},
         {"7{ESC}", 1.5f, 0, 100, 27, 1.5f, 0},
-        {"7{ESC}", 5, 0, 1, 888, 5, 0},  // initial value out of range
-        {"7{DEL}", 5, 0, 1, 888, 5, 0},
+        // Esc, Del and End leave even a field whose value is out of range.
+        {"7{ESC}", 5, 0, 1, 27, 5, 0},
+        {"7{DEL}", 5, 0, 1, 83, 5, 0},
+        {"{END}", 5, 0, 1, 79, 5, 0},
+        {"7{END}", 1.5f, 0, 5, 79, 1.5f, 0},  // a typed value out of range is dropped
+        {"{UP}", 5, 0, 1, 888, 5, 0},
         {"2{ENTER}", 0.001f, 1e-5f, 1, 888, 0.001f, 0},
         {"{BS}{ENTER}", 1.5f, 0, 100, 13, 1.5f, 0},
         {"{ENTER}", 1.5f, 0, 100, 13, 1.5f, 0},

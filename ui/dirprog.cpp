@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int ListLimit = 255;
 constexpr int NameOffset = 30;
 constexpr int NameLength = 13;
 
@@ -75,6 +74,7 @@ void ListDirectory(const std::string& pattern, std::vector<std::string>& list, i
     int answer = SearchFirst("*.*", attribute);
     while (Found(answer)) {
         ++count;
+        if (count >= static_cast<int>(list.size())) list.resize(count + DirListCapacity);
         list[count] = EntryFromRecord(record);
         if (IsDirectoryRecord(record)) {
             list[count].replace(14, 5, "<DIR>");
@@ -85,7 +85,6 @@ void ListDirectory(const std::string& pattern, std::vector<std::string>& list, i
         } else {
             --count;
         }
-        if (count >= ListLimit) break;
         ClearSearchRecord(record);
         answer = SearchNext();
     }
@@ -97,8 +96,8 @@ void ListDirectory(const std::string& pattern, std::vector<std::string>& list, i
     answer = SearchFirst(pattern, 0);
     while (Found(answer)) {
         ++count;
+        if (count >= static_cast<int>(list.size())) list.resize(count + DirListCapacity);
         list[count] = EntryFromRecord(record);
-        if (count >= ListLimit) break;
         ClearSearchRecord(record);
         answer = SearchNext();
     }

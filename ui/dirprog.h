@@ -9,7 +9,8 @@ constexpr int DirListCapacity = 256;
 
 std::string CurrentDrive();
 std::string CurrentDirectory(const std::string& drive);
-// list must have DirListCapacity + 1 entries (index 0 unused); each entry is 20
+// list holds every entry of the folder (index 0 unused; it grows beyond its
+// first DirListCapacity + 1 entries as needed); each entry is 20
 // characters: name field (13, name ended by a code-0 character), blank,
 // "<DIR>" or 5 blanks, blank.
 void ListDirectory(const std::string& pattern, std::vector<std::string>& list, int& attribute,

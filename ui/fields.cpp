@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/console.h"
 #include "platform/number_form.h"
@@ -201,11 +202,20 @@ void NumberField(const std::string& prompt, float initial, int row, int column,
     editor.Run();
     exitKey = editor.ExitKey;
 
+    // A number beyond float's range is out of range, never narrowed to infinity.
     float value = initial;
-    if (editor.HasTypedValue()) value = static_cast<float>(TypedNumber(editor.Typed));
-    if (value < minimum || value > maximum || !std::isfinite(value)) {
+    bool inRange = std::isfinite(initial);
+    if (editor.HasTypedValue()) {
+        const double typed = TypedNumber(editor.Typed);
+        inRange = std::fabs(typed) <= std::numeric_limits<float>::max();
+        if (inRange) value = static_cast<float>(typed);
+    }
+    if (!inRange || value < minimum || value > maximum) {
         value = initial;
-        exitKey = ExitInvalid;
+        // Esc, Del and End always leave: the value stays as it was (even one
+        // outside the range, such as a value never filled in) and the key is
+        // the caller's to act on.
+        if (exitKey != ExitEsc && exitKey != KeyDel && exitKey != KeyEnd) exitKey = ExitInvalid;
     }
     result = value;
 

@@ -6,6 +6,8 @@
 
 constexpr int ExitEnter = 13, ExitEsc = 27, ExitFilled = 999, ExitInvalid = 888, ExitNotEdited = 0;
 
+// A value outside minimum..maximum gives ExitInvalid and keeps the initial
+// value; Esc, Del and End are never refused (the initial value stays).
 void NumberField(const std::string& prompt, float initial, int row, int column,
                  const std::string& picture, int fore, int back, float maximum, float minimum,
                  int& exitKey, float& result);
