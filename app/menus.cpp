@@ -14,6 +14,7 @@
 #include "engine/model_check.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "tools/matching.h"
 #include "ui/menubar.h"
 
 namespace {
@@ -198,8 +199,12 @@ void MatchMenu() {
         };
         DrawMainDisplay();
         const std::string choice = ShowMenu(4, items);
-        if (choice == "G" || choice == "T" || choice == "F") {
-            NotYetAvailable();
+        if (choice == "G") {
+            GammaMatch();
+        } else if (choice == "T") {
+            TeeMatch();
+        } else if (choice == "F") {
+            FoldedMatch();
         } else {
             leave = true;
         }
