@@ -1,0 +1,177 @@
+#include "plots/plot_print.h"
+
+#include <cctype>
+#include <vector>
+
+#include "app/main_display.h"
+#include "core/design_state.h"
+#include "engine/model_check.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/number_form.h"
+#include "platform/printer.h"
+#include "platform/system.h"
+
+namespace {
+
+constexpr char Esc = 27;
+constexpr int Bands = 80;
+constexpr const char* LeftMargin = "         ";  // 9 blanks before every band
+
+// One printer operation; false when it failed and the user chose Continue.
+bool Sent() {
+    return State.ErrorFlag == False;
+}
+
+std::string BandSpacing(int height) {
+    return std::string{Esc, 'A', static_cast<char>(height == 350 ? 7 : 8)};
+}
+
+std::string ApplySpacing() {
+    return std::string{Esc, '2'};
+}
+
+// ESC "K" n1 n2: n1 + 256 n2 columns follow.
+std::string BitImageCommand(int height) {
+    const int columns = height == 350 ? 350 : 400;
+    return std::string{Esc, 'K', static_cast<char>(columns % 256),
+                       static_cast<char>(columns / 256)};
+}
+
+// The data of band b: one byte per screen row from the bottom up, its top
+// pin the leftmost pixel; every byte twice on the 640x200 screen.
+std::string BandData(const uint8_t* pixels, int height, int band) {
+    const bool ega = height == 350;
+    std::string data;
+    data.reserve(ega ? 350 : 400);
+    for (int y = height - 1; y >= 0; --y) {
+        const uint8_t* row = pixels + static_cast<size_t>(y) * 640 + band * 8;
+        unsigned byte = 0;
+        for (int i = 0; i < 8; ++i) {
+            const bool dot = ega ? (row[i] & 4) != 0 : row[i] != 0;
+            if (dot) byte |= 0x80u >> i;
+        }
+        data += static_cast<char>(byte);
+        if (!ega) data += static_cast<char>(byte);
+    }
+    return data;
+}
+
+std::string Band(const uint8_t* pixels, int height, int band) {
+    return LeftMargin + BitImageCommand(height) + BandData(pixels, height, band);
+}
+
+std::vector<std::string> HeaderLines() {
+    std::vector<std::string> lines;
+    if (State.LastSaved != "NONE") {
+        lines.push_back("FILE: " + State.FileName + "       LAST SAVED: " + State.LastSaved);
+    }
+    if (State.Title != "NONE") {
+        lines.push_back("TITLE: " + State.Title + "     SOURCE: " + State.Source);
+    }
+    if (State.Comments != "NONE") lines.push_back("COMMENTS: " + State.Comments);
+    lines.push_back("");
+    lines.push_back(FormatPicture("PRINTED &  &", {DateText(), TimeText()}));
+    return lines;
+}
+
+// The whole print; returns at the first piece the user gave up on.
+void SendPlot(const uint8_t* pixels, int height) {
+    const bool ibm = State.IbmPrinter != False;
+    for (const std::string& line : HeaderLines()) {
+        PrinterWriteLine(line);
+        if (!Sent()) return;
+    }
+    PrinterSetWidth(255);
+    PrinterWrite(BandSpacing(height));
+    if (!Sent()) return;
+    if (ibm) {
+        PrinterWrite(ApplySpacing());
+        if (!Sent()) return;
+    }
+    for (int i = 0; i < 5; ++i) {
+        PrinterWriteLine("");
+        if (!Sent()) return;
+    }
+    for (int b = 0; b < Bands; ++b) {
+        PrinterWriteLine(Band(pixels, height, b));
+        if (!Sent()) return;
+        MaybePresent();
+    }
+    for (int i = 0; i < 5; ++i) {
+        PrinterWriteLine("");
+        if (!Sent()) return;
+    }
+    PrinterWriteLine(std::string{Esc, 'A', 12});
+    if (!Sent()) return;
+    if (ibm) PrinterWrite(ApplySpacing());
+}
+
+bool IsKey(const std::string& key, char letter) {
+    return key.size() == 1 && std::toupper(static_cast<unsigned char>(key[0])) == letter;
+}
+
+}  // namespace
+
+double EnterPlotScreen() {
+    if (State.EgaGraphics != False) {
+        SetColours(State.MainFore, State.MainBack);
+        SetScreenMode(EgaMode);
+        return 1.75;
+    }
+    SetScreenMode(CgaMode);
+    return 1.0;
+}
+
+bool RefusedOutsideModel() {
+    const std::string problem = ModelProblem();
+    if (problem.empty()) return false;
+    ShowStatus(problem);
+    Beep();
+    Beep();
+    HoldStatus();
+    return true;
+}
+
+std::string PlotBitImage(const uint8_t* pixels, int height, bool ibmPrinter) {
+    std::string bytes = BandSpacing(height);
+    if (ibmPrinter) bytes += ApplySpacing();
+    for (int i = 0; i < 5; ++i) bytes += "\r\n";
+    for (int b = 0; b < Bands; ++b) bytes += Band(pixels, height, b) + "\r\n";
+    for (int i = 0; i < 5; ++i) bytes += "\r\n";
+    bytes += std::string{Esc, 'A', 12} + "\r\n";
+    if (ibmPrinter) bytes += ApplySpacing();
+    return bytes;
+}
+
+void PrintPlot() {
+    const int height = GraphicsHeight();
+    if (height != 350 && height != 200) return;
+    // The picture as it is now: an error message shown over the plot while
+    // the printer is asked again does not get into the printed bands.
+    std::vector<uint8_t> pixels(static_cast<size_t>(640) * height);
+    GraphicsReadRect(0, 0, 639, height - 1, pixels.data());
+    State.ErrorFlag = False;
+    SendPlot(pixels.data(), height);
+    PrinterSetWidth(80);
+    PrinterClose();
+}
+
+void PrintOrContinue() {
+    PrintText("PRINT OR CONTINUE (P/C) ?");
+    for (;;) {
+        const std::string key = WaitKey();
+        if (IsKey(key, 'P')) {
+            PrintPlot();
+            if (State.ErrorFlag == False) break;
+        } else if (IsKey(key, 'C')) {
+            break;
+        }
+    }
+    SetScreenMode(TextMode);
+}
+
+void PrintOrContinue(int row, int column) {
+    PlaceCursor(row, column);
+    PrintOrContinue();
+}

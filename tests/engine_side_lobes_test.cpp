@@ -1,0 +1,191 @@
+// The side-lobe count of a scan and the scan of a plane drawn on the linear plot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/design_state.h"
+#include "engine/evaluate.h"
+#include "engine/pattern.h"
+#include "engine/side_lobes.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/number_form.h"
+#include "tests/reference_design.h"
+
+namespace {
+
+struct CountCase {
+    const char* Name;
+    std::vector<float> Attenuations;
+    int Count;
+    float Sum;
+    float Least;
+};
+
+TEST(SideLobeCount, TurnsFlatStepsAndTheBackLobe) {
+    const std::vector<CountCase> cases = {
+        {"rising all the way", {0, 5, 10, 20, 40}, 0, 0, 100},
+        {"one lobe 25 dB down", {0, 10, 30, 25, 28, 35}, 1, 25, 25},
+        {"two lobes", {0, 30, 20, 40, 15, 50}, 2, 35, 15},
+        {"falling into the back", {0, 30, 50, 40, 35}, 1, 35, 35},
+        {"flat step ends the fall, the end counts", {0, 30, 20, 20, 25}, 1, 25, 25},
+        {"flat step then a strict turn", {0, 30, 20, 20, 18, 22}, 1, 18, 18},
+        {"level forward lobe at 0 dB all the way", {0, 0, 0, 0}, 0, 0, 100},
+        {"main lobe backwards counted at 0 dB", {0, 20, 0, 0}, 1, 0, 0},
+        {"null and back lobe", {0, 60, 60, 30, 31}, 1, 30, 30},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SideLobeCount count;
+        for (float a : c.Attenuations) CountSideLobePoint(count, a);
+        FinishSideLobeCount(count, c.Attenuations.back());
+        EXPECT_EQ(count.Count, c.Count);
+        EXPECT_FLOAT_EQ(count.Sum, c.Sum);
+        EXPECT_FLOAT_EQ(count.Least, c.Least);
+    }
+}
+
+TEST(SideLobeCount, APointReportsTheLobeItEnds) {
+    SideLobeCount count;
+    std::vector<bool> ended;
+    for (float a : {0.f, 30.f, 25.f, 28.f, 27.f, 29.f})
+        ended.push_back(CountSideLobePoint(count, a));
+    EXPECT_EQ(ended, (std::vector<bool>{false, false, false, true, false, true}));
+}
+
+TEST(LinearPlotPosition, RoundsHalvesToEven) {
+    EXPECT_EQ(LinearPlotX(0), 50);
+    EXPECT_EQ(LinearPlotX(3.1415925f), 590);
+    EXPECT_EQ(LinearPlotY(0), 4);
+    EXPECT_EQ(LinearPlotY(60), 184);
+    EXPECT_EQ(LinearPlotY(0.5f), 6);    // 5.5 to 6
+    EXPECT_EQ(LinearPlotY(1.5f), 8);    // 8.5 to 8
+    EXPECT_EQ(LinearPlotY(12.5f), 42);  // 41.5 to 42
+}
+
+void LongBeam() {
+    ResetState();
+    State.Frequency = 144;
+    State.ElementCount = 24;
+    for (int i = 1; i <= 24; ++i) {
+        State.ElementLength[i] = i == 1 ? 1.04f : i == 2 ? 0.98f : 0.94f - 0.002f * i;
+        State.ElementSpacing[i] = i == 1 ? 0 : 0.2f + 0.4f * (i - 2);
+        State.ElementDiameter[i] = 0.006f;
+    }
+}
+
+// The strongest lobe found without the scan's bookkeeping: the least of the
+// strict minima of attenuation, and the last point when it is still falling.
+float StrongestLobe(const std::vector<double>& a, int& lobes) {
+    float least = 100;
+    lobes = 0;
+    const int n = static_cast<int>(a.size());
+    for (int p = 1; p + 1 < n; ++p) {
+        if (a[p] < a[p - 1] && a[p] < a[p + 1]) {
+            ++lobes;
+            least = std::min(least, static_cast<float>(a[p]));
+        }
+    }
+    if (a[n - 1] < a[n - 2]) {
+        ++lobes;
+        least = std::min(least, static_cast<float>(a[n - 1]));
+    }
+    return least;
+}
+
+class SideLobeScanTest : public ::testing::Test {
+  protected:
+    void SetUp() override { HeadlessStart(); }
+    void TearDown() override { HeadlessStop(); }
+};
+
+TEST_F(SideLobeScanTest, WorstIsTheStrongestLobeOfEachPlane) {
+    LongBeam();
+    CalculateDesign();
+    for (const char* plane : {"E", "H", "e", "x"}) {
+        SCOPED_TRACE(plane);
+        std::vector<double> levels(ScanPoints + 1);
+        levels.resize(PatternPass(plane, levels.data()));
+        ASSERT_EQ(levels.size(), 241u);
+        int lobes = 0;
+        const float expected = StrongestLobe(levels, lobes);
+        ASSERT_GT(lobes, 0);
+        float worst = -1;
+        const SideLobeCount count = SideLobeScan(plane, worst);
+        EXPECT_EQ(count.Count, lobes);
+        EXPECT_FLOAT_EQ(worst, expected);
+        EXPECT_GT(worst, 0);
+        EXPECT_LT(worst, 60);
+    }
+}
+
+TEST_F(SideLobeScanTest, WithoutSideLobesWorstIsTheFrontToBackRatio) {
+    // Two elements a quarter wave apart, the rear one lagging: a cardioid
+    // whose attenuation rises all the way to the back.
+    ResetState();
+    PutReferenceDesign();
+    CalculateDesign();
+    State.ElementCount = 2;
+    State.CurrentReal[1] = 0;
+    State.CurrentImag[1] = -1;
+    State.CurrentReal[2] = 1;
+    State.CurrentImag[2] = 0;
+    State.ElementSpacing[2] = static_cast<float>(3.14159265 / 2 / State.WaveNumber);
+    State.ElementLength[1] = State.ElementLength[2];
+    State.FrontToBack = 42.5f;
+    float worst = 0;
+    const SideLobeCount count = SideLobeScan("H", worst);
+    EXPECT_EQ(count.Count, 0);
+    EXPECT_FLOAT_EQ(worst, 42.5f);
+}
+
+TEST_F(SideLobeScanTest, HPlaneLastPointIsTheFrontToBackRatio) {
+    ResetState();
+    PutReferenceDesign();
+    CalculateDesign();
+    std::vector<double> levels(ScanPoints + 1);
+    const int n = PatternPass("H", levels.data());
+    EXPECT_NEAR(levels[0], 0, 1e-6);
+    EXPECT_NEAR(levels[n - 1], std::clamp(State.FrontToBack, 0.f, 60.f), 0.01);
+}
+
+TEST_F(SideLobeScanTest, DrawsEveryPointOnTheGraphicsScreenAndNothingInText) {
+    LongBeam();
+    State.PlotColour = 14;
+    CalculateDesign();
+    float worst = 0;
+    SideLobeScan("E", worst);
+    EXPECT_EQ(ScreenMode(), TextMode);
+
+    for (int mode : {EgaMode, CgaMode}) {
+        SCOPED_TRACE(mode);
+        SetColours(15, 1);
+        SetScreenMode(mode);
+        const double s = mode == EgaMode ? 1.75 : 1.0;
+        std::vector<double> levels(ScanPoints + 1);
+        std::vector<float> angles(ScanPoints + 1);
+        const int n = PatternPass("E", levels.data());
+        ScanAngles(angles.data());
+        SideLobeScan("E", worst);
+        const int lit = mode == EgaMode ? 14 : 1;
+        EXPECT_EQ(GraphicsPoint(50, static_cast<int>(4 * s + 0.5)), lit);
+        int drawn = 0;
+        for (int p = 0; p < n; ++p) {
+            const int x = LinearPlotX(angles[p]);
+            const int y = RoundHalfEven(LinearPlotY(static_cast<float>(levels[p])) * s);
+            drawn += GraphicsPoint(x, y) == lit;
+        }
+        EXPECT_EQ(drawn, n);
+        int total = 0;
+        for (int y = 0; y < GraphicsHeight(); ++y) {
+            for (int x = 0; x < 640; ++x) total += GraphicsPoint(x, y) != 0;
+        }
+        EXPECT_LE(total, n);
+        EXPECT_GE(total, 200);
+    }
+}
+
+}  // namespace
