@@ -14,6 +14,8 @@
 #include "engine/model_check.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "plots/frequency_sweep.h"
+#include "plots/matched_sweep.h"
 #include "tools/matching.h"
 #include "ui/menubar.h"
 
@@ -134,7 +136,11 @@ void CalculateMenu() {
         const std::string choice = ShowMenu(5, items);
         if (choice == "B") {
             CalculateAndShow();
-        } else if (choice == "P" || choice == "S" || choice == "O" || choice == "L") {
+        } else if (choice == "S") {
+            FrequencySweep();
+        } else if (choice == "O") {
+            MatchedSweep();
+        } else if (choice == "P" || choice == "L") {
             NotYetAvailable();
         } else if (choice == "A") {
             OptimiseMenu();

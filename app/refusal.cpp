@@ -1,7 +1,6 @@
 #include "app/refusal.h"
 
 #include "app/main_display.h"
-#include "engine/model_check.h"
 #include "platform/console.h"
 
 void RefuseWithStatus(const std::string& message) {
@@ -9,11 +8,4 @@ void RefuseWithStatus(const std::string& message) {
     Beep();
     Beep();
     HoldStatus();
-}
-
-bool RefuseOutsideModel() {
-    const std::string problem = ModelProblem();
-    if (problem.empty()) return false;
-    RefuseWithStatus(problem);
-    return true;
 }

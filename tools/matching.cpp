@@ -11,6 +11,7 @@
 #include "engine/complex_math.h"
 #include "engine/evaluate.h"
 #include "engine/impedance.h"
+#include "plots/plot_print.h"
 #include "ui/fields.h"
 #include "ui/makewind.h"
 
@@ -154,7 +155,7 @@ void RunMatch(MatchKind kind, const char* title) {
     if (!DesignPresent()) return;
     const bool computed = kind == FoldedKind ? State.ZinReal != 0 : State.Gain != 0;
     if (!computed) {
-        if (RefuseOutsideModel()) return;
+        if (RefusedOutsideModel()) return;
         CalculateDesign();
     }
     State.MatchType = "";
