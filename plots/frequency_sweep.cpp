@@ -28,11 +28,10 @@ struct AxisText {
 };
 
 const AxisText SweepTexts[] = {
-    {1, 1, "20"},       {6, 1, "10"},         {11, 1, " 0"},       {13, 1, "40"},
-    {18, 1, "20"},      {23, 1, " 0"},        {3, 19, "G dB"},     {15, 19, "F/B dB"},
-    {1, 41, "80"},      {6, 41, "40"},        {11, 41, " 0"},      {13, 40, "50"},
-    {14, 41, "+"},      {18, 41, " 0"},       {23, 40, "50"},      {22, 41, "-"},
-    {3, 60, "Zin REAL"}, {14, 60, "Zin IMAG"},
+    {1, 1, "20"},   {6, 1, "10"},        {11, 1, " 0"},        {13, 1, "40"},  {18, 1, "20"},
+    {23, 1, " 0"},  {3, 19, "G dB"},     {15, 19, "F/B dB"},   {1, 41, "80"},  {6, 41, "40"},
+    {11, 41, " 0"}, {13, 40, "50"},      {14, 41, "+"},        {18, 41, " 0"}, {23, 40, "50"},
+    {22, 41, "-"},  {3, 60, "Zin REAL"}, {14, 60, "Zin IMAG"},
 };
 
 const char* const Caption = "                                  KORVANE  VER 4.1 QZ5ORB ";
@@ -50,8 +49,7 @@ bool PointRow(double y, double s, double top, double bottom, int& row) {
 
 void AskFrequencyRange(float& from, float& to, int& key) {
     int16_t explode = 1, shadow = 1;
-    MakeWindow(10, 20, 15, 60, 1, State.PopFore, State.PopBack, explode, shadow,
-               "FREQUENCY RANGE");
+    MakeWindow(10, 20, 15, 60, 1, State.PopFore, State.PopBack, explode, shadow, "FREQUENCY RANGE");
     const float initialFrom = 0.95f * State.Frequency;
     const float initialTo = 1.05f * State.Frequency;
     NumberField("FREQUENCY FROM (MHz) : ", initialFrom, 12, 25, "####.###", State.PopFore,
@@ -83,6 +81,20 @@ std::string SweepLabelPicture(float to) {
     if (to >= 100) return "###.##";
     if (to >= 10) return "##.###";
     return "#.####";
+}
+
+bool SweepPointRow(SweepGraph graph, float q, double s, int& row) {
+    switch (graph) {
+        case GainGraph:
+            return PointRow(88 - 4.0f * q, s, 0, 88 * s, row);
+        case FrontToBackGraph:
+            return PointRow(184 - 2.0f * q, s, 100 * s, 184 * s, row);
+        case ResistanceGraph:
+            return PointRow(88 - q, s, 0, 88 * s, row);
+        case ReactanceGraph:
+            return PointRow(144 - 0.8f * q, s, 100 * s, 184 * s, row);
+    }
+    return false;
 }
 
 bool EvaluateAtFrequency(float f) {
@@ -146,14 +158,13 @@ int DrawFrequencySweep(float from, float to) {
         ++i;
         if (EvaluateAtFrequency(f)) {
             int y = 0;
-            if (PointRow(88 - 4.0f * State.Gain, s, 0, 88 * s, y)) GraphicsPixel(x, y, plot);
-            if (PointRow(184 - 2.0f * State.FrontToBack, s, 100 * s, 184 * s, y)) {
+            if (SweepPointRow(GainGraph, State.Gain, s, y)) GraphicsPixel(x, y, plot);
+            if (SweepPointRow(FrontToBackGraph, State.FrontToBack, s, y)) {
                 GraphicsPixel(x, y, plot);
             }
-            if (PointRow(88 - State.ZinReal, s, 0, 88 * s, y)) GraphicsPixel(x + 320, y, plot);
-            if (PointRow(144 - 0.8f * State.ZinImag, s, 100 * s, 184 * s, y)) {
+            if (SweepPointRow(ResistanceGraph, State.ZinReal, s, y))
                 GraphicsPixel(x + 320, y, plot);
-            }
+            if (SweepPointRow(ReactanceGraph, State.ZinImag, s, y)) GraphicsPixel(x + 320, y, plot);
         }
         // A step too small to move f any more ends the sweep instead of
         // repeating one frequency for ever.

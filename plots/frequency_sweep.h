@@ -20,6 +20,14 @@ bool AskSweepRange(float& from, float& to);
 // The picture of the frequency labels, chosen by the top of the range.
 std::string SweepLabelPicture(float to);
 
+// The four graphs of the sweep.
+enum SweepGraph { GainGraph, FrontToBackGraph, ResistanceGraph, ReactanceGraph };
+
+// The screen row of the value q (dB or ohms) in that graph at vertical scale
+// s, rounded halves to even; false when it lies outside the graph, where the
+// point is skipped.
+bool SweepPointRow(SweepGraph graph, float q, double s, int& row);
+
 // Frequency := f and a full evaluation; false, with nothing evaluated, when
 // the design lies outside the model at f.
 bool EvaluateAtFrequency(float f);
