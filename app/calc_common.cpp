@@ -17,8 +17,10 @@ namespace {
 // A design file is a few hundred bytes; anything this large is not one.
 constexpr std::uintmax_t LargestFile = 1 << 20;
 
-// Reads the whole file; reason says why not.
-bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& reason) {
+}  // namespace
+
+bool CalcReadFile(const std::string& name, std::uintmax_t largest, std::string& bytes,
+                  std::string& reason) {
     std::error_code error;
     if (std::filesystem::is_directory(name, error)) {
         reason = "IS A DIRECTORY";
@@ -35,8 +37,8 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& rea
     bytes.clear();
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         bytes.append(buffer, static_cast<size_t>(in.gcount()));
-        if (bytes.size() > LargestFile) {
-            reason = "FILE IS TOO LARGE TO BE A DESIGN FILE";
+        if (bytes.size() > largest) {
+            reason = "FILE IS TOO LARGE";
             return false;
         }
     }
@@ -46,8 +48,6 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& rea
     }
     return true;
 }
-
-}  // namespace
 
 int CalcFail(const std::string& subject, const std::string& reason) {
     std::fprintf(stderr, "korvane-calc: %s: %s\n", subject.c_str(), reason.c_str());
@@ -63,7 +63,10 @@ std::string CalcTrimmed(const std::string& text) {
 
 bool CalcLoadDesign(const std::string& name, std::string& reason) {
     std::string bytes;
-    if (!ReadWholeFile(name, bytes, reason)) return false;
+    if (!CalcReadFile(name, LargestFile, bytes, reason)) {
+        if (reason == "FILE IS TOO LARGE") reason += " TO BE A DESIGN FILE";
+        return false;
+    }
     DesignRecord design;
     if (!ReadDesignFile(bytes, design, reason)) return false;
     ResetState();

@@ -96,7 +96,7 @@ float CalcSweepFrequency(double from, double to, int points, int i) {
 int CalcSweep(int argc, char** argv) {
     std::string file, touchstone, png;
     double from = 0, to = 0, points = 51, z0 = 50;
-    bool haveFrom = false, haveTo = false;
+    bool haveFrom = false, haveTo = false, cga = false;
     for (int a = 0; a < argc; ++a) {
         const std::string arg = argv[a];
         std::string reason;
@@ -110,6 +110,8 @@ int CalcSweep(int argc, char** argv) {
             if (!TakeValue(argc, argv, a, points, reason)) return Usage(reason);
         } else if (arg == "--z0") {
             if (!TakeValue(argc, argv, a, z0, reason)) return Usage(reason);
+        } else if (arg == "--cga") {
+            cga = true;
         } else if ((arg == "--touchstone" || arg == "--png") && a + 1 < argc) {
             (arg == "--png" ? png : touchstone) = argv[++a];
         } else if (file.empty() && !arg.empty() && (arg[0] != '-' || arg == "-")) {
@@ -127,6 +129,7 @@ int CalcSweep(int argc, char** argv) {
         return Usage("--points must be a whole number from 2 to " + std::to_string(CalcMostPoints));
     }
     if (!(z0 > 0)) return Usage("--z0 must be above 0 ohms");
+    if (cga && png.empty()) return Usage("--cga goes with --png");
 
     std::string reason;
     if (!CalcLoadDesign(file, reason)) return CalcFail(file, reason);
@@ -158,8 +161,9 @@ int CalcSweep(int argc, char** argv) {
         status = CalcFail(touchstone, "CANNOT BE WRITTEN");
     }
     if (!png.empty()) {
-        // The program's own sweep screen with the default options.
+        // The program's own sweep screen with the default colours.
         SetDefaultOptions();
+        State.EgaGraphics = cga ? False : True;
         DrawFrequencySweep(static_cast<float>(from), static_cast<float>(to));
         if (!WriteGraphicsPng(png)) status = CalcFail(png, "CANNOT BE WRITTEN");
     }

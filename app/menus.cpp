@@ -16,6 +16,8 @@
 #include "platform/errors.h"
 #include "plots/frequency_sweep.h"
 #include "plots/matched_sweep.h"
+#include "plots/polar_plot.h"
+#include "plots/side_lobe_plot.h"
 #include "tools/matching.h"
 #include "ui/menubar.h"
 
@@ -140,8 +142,10 @@ void CalculateMenu() {
             FrequencySweep();
         } else if (choice == "O") {
             MatchedSweep();
-        } else if (choice == "P" || choice == "L") {
-            NotYetAvailable();
+        } else if (choice == "P") {
+            PolarPlot();
+        } else if (choice == "L") {
+            SideLobePlot();
         } else if (choice == "A") {
             OptimiseMenu();
         } else {

@@ -205,7 +205,7 @@ bool CellPixels(int termRows, int termColumns, int& cellW, int& cellH) {
     return cellW > 0 && cellH > 0;
 }
 
-std::string RenderSixel(const Picture& p, int termRows, int termColumns) {
+std::string RenderSixel(const Picture& p, int termRows, int termColumns, ColourMode colours) {
     std::string out;
     int cellW = 8, cellH = 16;
     CellPixels(termRows, termColumns, cellW, cellH);
@@ -220,19 +220,21 @@ std::string RenderSixel(const Picture& p, int termRows, int termColumns) {
     outW = std::max(outW, 1);
     outH = std::max(outH, 1);
 
-    // The picture stands in the middle of the top rows; the cells around it
-    // are blank in the terminal's own colours, like the frame of a monitor.
+    // The picture stands in the middle of the top rows; the cells around it,
+    // and those it covers only in part, are blank in the graphics screen's
+    // background colour, so that the picture sits on the PC's own screen.
     int coveredCols = std::min(termColumns, (outW + cellW - 1) / cellW);
-    int coveredRows = std::min(termRows, (outH + cellH - 1) / cellH);
+    int fullCols = std::min(termColumns, outW / cellW);
+    int fullRows = std::min(termRows, outH / cellH);
     int left = (termColumns - coveredCols) / 2;
-    out += "\x1b[0m";
+    out += "\x1b[0;" + BackSgr(p.Background, colours) + "m";
     for (int r = 1; r <= termRows; ++r) {
-        if (r <= coveredRows) {
+        if (r <= fullRows) {
             if (left > 0) {
                 MoveTo(out, r, 1);
                 out.append(left, ' ');
             }
-            int from = left + coveredCols + 1;
+            int from = left + fullCols + 1;
             if (from <= termColumns) {
                 MoveTo(out, r, from);
                 out.append(termColumns - from + 1, ' ');
@@ -242,6 +244,7 @@ std::string RenderSixel(const Picture& p, int termRows, int termColumns) {
             out.append(termColumns, ' ');
         }
     }
+    out += "\x1b[0m";
     MoveTo(out, 1, left + 1);
 
     std::vector<int> xs = BlockEdges(p.Width, outW), ys = BlockEdges(p.Height, outH);
@@ -482,7 +485,7 @@ std::string RenderGraphics(GraphicsStyle style, int termRows, int termColumns, b
     if (termRows < 1 || termColumns < 1) return "";
     Picture p = TakePicture();
     if (style == GraphicsStyle::Sixel && p.Width > 0) {
-        return RenderSixel(p, termRows, termColumns);
+        return RenderSixel(p, termRows, termColumns, colours);
     }
     return RenderCells(p, termRows, termColumns, utf8, colours);
 }

@@ -158,7 +158,7 @@ void PrintPlot() {
 }
 
 void PrintOrContinue() {
-    PrintText("PRINT OR CONTINUE (P/C) ?");
+    PrintText(PrintOrContinueQuestion);
     for (;;) {
         const std::string key = WaitKey();
         if (IsKey(key, 'P')) {

@@ -31,6 +31,8 @@ void PrintPlot();
 // unless ibmPrinter). PrintPlot sends exactly these after its header.
 std::string PlotBitImage(const uint8_t* pixels, int height, bool ibmPrinter);
 
+constexpr const char* PrintOrContinueQuestion = "PRINT OR CONTINUE (P/C) ?";
+
 // The end of every plot: "PRINT OR CONTINUE (P/C) ?" at the cursor in the
 // current colours, then keys until P or C in either case (every other key is
 // ignored); P prints the screen with PrintPlot and the question waits again

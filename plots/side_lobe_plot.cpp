@@ -68,6 +68,21 @@ void ShowSideLobeScan(const std::string& plane, float& worst) {
     ClearScreen();
 }
 
+void DrawSideLobePlot(const std::string& plane) {
+    DrawLinearPlotFrame(plane);
+    float worst = 0;
+    const SideLobeCount count = SideLobeScan(plane, worst, true);
+    PlaceCursor(25, 1);
+    PrintUsing("NUMBER OF SIDE LOBES =  ###", {static_cast<int>(count.Count)});
+    PlaceCursor(25, 1);
+    if (count.Count > 0) {
+        PrintUsing(" ### SIDE LOBES, AVG. ###.#  MAX. ###.#  dB DOWN     ",
+                   {static_cast<int>(count.Count), count.Sum / count.Count, count.Least});
+    } else {
+        PrintUsing("THERE ARE NO SIDE LOBES FRONT TO BACK IS ###.# dB  ", {State.FrontToBack});
+    }
+}
+
 void SideLobePlot() {
     if (!DesignPresent()) return;
     if (RefusedOutsideModel()) return;
@@ -87,17 +102,6 @@ void SideLobePlot() {
     }
     DrawMainDisplay();
 
-    DrawLinearPlotFrame(plane);
-    float worst = 0;
-    const SideLobeCount count = SideLobeScan(plane, worst, true);
-    PlaceCursor(25, 1);
-    PrintUsing("NUMBER OF SIDE LOBES =  ###", {static_cast<int>(count.Count)});
-    PlaceCursor(25, 1);
-    if (count.Count > 0) {
-        PrintUsing(" ### SIDE LOBES, AVG. ###.#  MAX. ###.#  dB DOWN     ",
-                   {static_cast<int>(count.Count), count.Sum / count.Count, count.Least});
-    } else {
-        PrintUsing("THERE ARE NO SIDE LOBES FRONT TO BACK IS ###.# dB  ", {State.FrontToBack});
-    }
+    DrawSideLobePlot(plane);
     PrintOrContinue();
 }

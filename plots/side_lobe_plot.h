@@ -15,6 +15,12 @@ double DrawLinearPlotFrame(const std::string& plane);
 // it), then back to a cleared text screen in MainFore on MainBack. No pause.
 void ShowSideLobeScan(const std::string& plane, float& worst);
 
+// The linear plot of plane (as typed) from the currents of the last
+// evaluation: the frame, the pattern drawn while the side lobes are counted
+// (the count on row 25 after each lobe), and the summary on row 25 with the
+// cursor after it.
+void DrawSideLobePlot(const std::string& plane);
+
 // Calculate / Linear: asks for the plane, draws its pattern and ends with the
 // side-lobe summary and PrintOrContinue.
 void SideLobePlot();

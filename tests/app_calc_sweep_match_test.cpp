@@ -125,7 +125,13 @@ TEST_F(CalcSweepMatch, PngIsTheSweepScreen) {
                static_cast<unsigned char>(bytes[at + 3]);
     };
     EXPECT_EQ(be32(16), 640u);
-    EXPECT_EQ(be32(20), 200u);  // the default options: the 640 x 200 screen
+    EXPECT_EQ(be32(20), 350u);
+    const CalcRun cga = Calc("sweep REF.KVN --from 144 --to 148 --png CGA.PNG --cga");
+    ASSERT_EQ(cga.Status, 0) << cga.Err;
+    std::ifstream cgaIn(dir_ + "/CGA.PNG", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(cgaIn), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(be32(20), 200u);
 #else
     GTEST_SKIP() << "built without libpng";
 #endif
@@ -141,6 +147,7 @@ TEST_F(CalcSweepMatch, SweepRefusesBadArguments) {
         "sweep REF.KVN --from 140 --to 148 --z0 0",
         "sweep REF.KVN --from 140 --to abc",
         "sweep REF.KVN --from 140 --to 148 --wrong",
+        "sweep REF.KVN --from 140 --to 148 --cga",
         "sweep --from 140 --to 148",
         "sweep MISSING.KVN --from 140 --to 148",
     };

@@ -383,6 +383,32 @@ TEST_F(GraphicsViewTest, SixelImageOfTheFramebuffer) {
     }
 }
 
+TEST_F(GraphicsViewTest, SixelPictureInAWiderWindowStandsOnTheBackgroundColour) {
+    // 120 x 25 cells of 8 x 16 pixels: a 512 x 384 picture over columns
+    // 29-92 of rows 1-24; the cells beside and below it are blank in blue,
+    // the background of the graphics screen, not in the terminal's colours.
+    SetColours(7, 1);
+    SetScreenMode(EgaMode);
+    const std::string out = RenderGraphics(GraphicsStyle::Sixel, 25, 120, true, ColourMode::Ansi16);
+    const size_t image = out.find("\x1bP");
+    ASSERT_NE(image, std::string::npos);
+    const std::string before = out.substr(0, image);
+    EXPECT_EQ(before.rfind("\x1b[0;44m", 0), 0u) << before.substr(0, 12);
+    const std::string blanks28(28, ' ');
+    EXPECT_NE(before.find("\x1b[1;1H" + blanks28 + "\x1b["), std::string::npos);
+    EXPECT_NE(before.find("\x1b[24;93H" + blanks28 + "\x1b["), std::string::npos);
+    EXPECT_NE(before.find("\x1b[25;1H" + std::string(120, ' ')), std::string::npos);
+    EXPECT_EQ(before.find("\x1b[0m"), before.size() - 4 - std::string("\x1b[1;29H").size());
+    SixelImage img = ReadSixel(out);
+    EXPECT_EQ(img.Width, 512);
+    EXPECT_EQ(img.Height, 384);
+
+    // True colour: the same blue as the picture's colour 0.
+    const std::string tc =
+        RenderGraphics(GraphicsStyle::Sixel, 25, 120, true, ColourMode::TrueColour);
+    EXPECT_EQ(tc.rfind("\x1b[0;48;2;0;0;170m", 0), 0u) << tc.substr(0, 24);
+}
+
 TEST_F(GraphicsViewTest, SixelKeepsTextAsPixels) {
     SetScreenMode(EgaMode);
     GraphicsText(1, 1, "WWWWWWWW", 15);
