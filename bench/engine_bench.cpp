@@ -23,7 +23,6 @@ void LoadThreeElements() {
     PutReferenceDesign();
 }
 
-// A long 2 m beam: reflector, driven element and 22 tapering directors.
 void LoadTwentyFourElements() {
     ResetState();
     PutTwentyFourElementDesign();

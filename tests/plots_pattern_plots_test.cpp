@@ -53,13 +53,7 @@ int Pixel(double x, double y) {
 }
 
 void LongBeam() {
-    State.Frequency = 144;
-    State.ElementCount = 24;
-    for (int i = 1; i <= 24; ++i) {
-        State.ElementLength[i] = i == 1 ? 1.04f : i == 2 ? 0.98f : 0.94f - 0.002f * i;
-        State.ElementSpacing[i] = i == 1 ? 0 : 0.2f + 0.4f * (i - 2);
-        State.ElementDiameter[i] = 0.006f;
-    }
+    PutTwentyFourElementDesign();
 }
 
 TEST_F(PatternPlotTest, NoDesignShowsNothing) {
@@ -326,6 +320,34 @@ TEST_F(PatternPlotTest, LinearPlotPrintsOnPAndReturnsOnC) {
         EXPECT_EQ(HeadlessRun(SideLobePlot), 0);
         EXPECT_EQ(ScreenMode(), TextMode);
         EXPECT_EQ(!HeadlessPrinterBytes().empty(), keys[7] == 'p');
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PatternPlotTest, ShownScanDrawsTheLinearPlotAndLeavesAClearedTextScreen) {
+    PutTwentyFourElementDesign();
+    State.EgaGraphics = True;
+    CalculateDesign();
+    float expected = 0;
+    const SideLobeCount count = SideLobeScan("e", expected);
+    ASSERT_GT(count.Count, 0);
+    float worst = -1;
+    bool drawn = false;
+    HeadlessRun([&] {
+        DrawLinearPlotFrame("e");
+        drawn = GraphicsTextChar(4, 32) == 'e' && GraphicsPoint(50, 100) == State.AxisColour;
+        ShowSideLobeScan("e", worst);
+    });
+    EXPECT_TRUE(drawn);
+    EXPECT_FLOAT_EQ(worst, expected);
+    EXPECT_EQ(ScreenMode(), TextMode);
+    EXPECT_EQ(HeadlessKeysLeft(), 0);
+    for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(HeadlessRow(row), std::string(80, ' ')) << row;
+        EXPECT_EQ(ScreenAttr(row, 40), State.MainBack * 16 + State.MainFore) << row;
     }
 }
 

@@ -19,7 +19,7 @@ inline void PutReferenceDesign() {
 }
 
 // A long 2 m beam at 144 MHz: reflector, driven element and 22 tapering
-// directors, the largest design the program holds.
+// directors, 0.4 m apart, 6 mm elements; it has side lobes in both planes.
 inline void PutTwentyFourElementDesign() {
     State.Frequency = 144;
     State.ElementCount = 24;
