@@ -35,7 +35,9 @@ bool EvaluateAtFrequency(float f);
 // Enters the plot screen and draws the whole sweep from..to: labels, axis
 // texts, axes, ticks and the points (f from `from` by (to - from)/50 in single
 // precision while f <= to). Frequency is restored afterwards; the results are
-// those of the last point. Returns the number of points swept.
+// those of the last point evaluated. Points outside the model are skipped but
+// keep their place on the x axis. Returns the number of frequencies stepped
+// through (51, or 50 where single precision passes `to` early).
 int DrawFrequencySweep(float from, float to);
 
 // Calculate / Sweep.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/file_commands.h"
 #include "app/main_display.h"
 #include "app/menus.h"
 #include "core/design_state.h"
@@ -12,6 +13,7 @@
 #include "engine/complex_math.h"
 #include "engine/evaluate.h"
 #include "platform/headless.h"
+#include "platform/number_form.h"
 #include "tests/reference_design.h"
 #include "tools/matching.h"
 
@@ -304,6 +306,22 @@ TEST_F(MatchingTest, EvaluationClearsTheMatch) {
     State.MatchType = "GAMMA";
     CalculateDesign();
     EXPECT_EQ(State.MatchType, "");
+}
+
+TEST_F(MatchingTest, TheReportPrintsTheStoredMatch) {
+    PutResults(60, 0);
+    EXPECT_EQ(Run(TeeMatch, "0.006{ENTER}0.02{ENTER}{ENTER}"), 0);
+    ASSERT_EQ(State.MatchType, "TEE");
+    EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
+    const std::string printed = HeadlessPrinterBytes();
+    EXPECT_NE(printed.find("TEE MATCH PARAMETERS   \r\n"
+                           "ARM DIAMETER (M) 0.0060    SPACING (M) 0.0200  \r\n"
+                           "ARM LENGTH (M) " +
+                           FormatPicture("##.###  REQUIRED CAP (pF) #####.# ",
+                                         {State.MatchArmLength, State.MatchCapacitance}) +
+                           "\r\n MATCHING IMPEDANCE   200 \r\n"),
+              std::string::npos)
+        << printed;
 }
 
 TEST_F(MatchingTest, MatchMenuRunsTheCommands) {
