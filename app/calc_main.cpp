@@ -2,6 +2,8 @@
 //
 //   korvane-calc FILE          frequency, elements, input impedance, gain, F/B
 //   korvane-calc --json FILE   the same as one JSON object, with the currents
+//   korvane-calc sweep ...     results over a frequency range (app/calc_sweep.h)
+//   korvane-calc match ...     a matching network (app/calc_match.h)
 //   korvane-calc pattern ...   the E- and H-plane patterns (app/calc_pattern.h)
 //   korvane-calc prn2png ...   a printed plot back as a picture (app/calc_prn2png.h)
 //
@@ -12,8 +14,10 @@
 #include <string>
 
 #include "app/calc_common.h"
+#include "app/calc_match.h"
 #include "app/calc_pattern.h"
 #include "app/calc_prn2png.h"
+#include "app/calc_sweep.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "engine/model_check.h"
@@ -23,6 +27,11 @@ namespace {
 
 const char* const Usage =
     "Usage: korvane-calc [--json] FILE\n"
+    "       korvane-calc sweep FILE --from F1 --to F2 [--points N] [--z0 Z]\n"
+    "                    [--touchstone OUT.s1p] [--png OUT.png [--cga]]\n"
+    "       korvane-calc match gamma|tee|folded FILE [--arm-diameter D]\n"
+    "                    [--arm-spacing S] [--target R] [--json]\n"
+    "                    [--from F1 --to F2 [--points N]]\n"
     "       korvane-calc pattern [--json | --png OUT.png [--plot polar|linear]\n"
     "                            [--plane E|H] [--cga]] FILE\n"
     "       korvane-calc prn2png IN OUT.png\n"
@@ -33,13 +42,29 @@ const char* const Usage =
     "           zin_real, zin_imag, gain_dbi, front_to_back_db and currents\n"
     "           (a list of [real, imag] per element, amperes per volt of drive)\n"
     "  --help   show this text\n"
+    "sweep: N points (default 51) evenly spaced from F1 to F2 MHz, both included,\n"
+    "  as CSV with the columns freq_mhz,gain_dbi,front_to_back_db,zin_real,zin_imag,\n"
+    "  swr (the SWR against Z ohms, default 50, at the driven element); frequencies\n"
+    "  outside the model are left out. --touchstone writes the same sweep as a\n"
+    "  Touchstone 1.1 one-port file (# MHZ S RI R Z); --png writes the program's\n"
+    "  sweep screen for F1 to F2 (default colours, 640x350; --cga for the 640x200\n"
+    "  screen) as a PNG picture.\n"
+    "match: the gamma, tee or folded-dipole match of the driven element with the\n"
+    "  program's defaults for what is not given (arm diameter D and spacing S in\n"
+    "  metres, up to 1; line impedance R ohms, up to 1000): the arm length, the\n"
+    "  capacitance and the step-up, or MATCH NOT POSSIBLE with status 1. --json\n"
+    "  gives one object with type, ok, arm_length_m, arm_diameter_m, arm_spacing_m,\n"
+    "  target_ohms, capacitance_pf, reactance_ohms, step_up, line_impedance_ohms.\n"
+    "  With --from and --to it also gives the matched sweep (N points, default\n"
+    "  101) as CSV freq_mhz,vswr,matched_gain_dbi (in JSON the key sweep).\n"
     "  pattern  the attenuation of the E and H planes at the 241 scan angles as\n"
     "           CSV (angle_deg,h_db,e_db), with --json also the beamwidths and\n"
     "           side lobes, with --png the polar or linear plot screen as a PNG\n"
     "  prn2png  a printer file holding a printed plot as a PNG of the page\n"
     "           (korvane-calc pattern --help, korvane-calc prn2png --help)\n"
     "Exit status: 0 on success, 1 when the file cannot be read, is not a design\n"
-    "file, or holds a design outside the model.\n";
+    "file, or holds a design outside the model, when a match is not possible, or\n"
+    "when no frequency of a sweep could be computed.\n";
 
 // A result with two places, as the program's pictures print it.
 std::string TwoPlaces(float value) {
@@ -76,6 +101,8 @@ void PrintJson() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "sweep") return CalcSweep(argc - 2, argv + 2);
+    if (argc >= 2 && std::string(argv[1]) == "match") return CalcMatch(argc - 2, argv + 2);
     if (argc > 1 && std::string(argv[1]) == "pattern") return CalcPattern(argc - 1, argv + 1);
     if (argc > 1 && std::string(argv[1]) == "prn2png") return CalcPrnToPng(argc - 1, argv + 1);
     bool json = false;

@@ -14,9 +14,12 @@
 #include "engine/model_check.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "plots/frequency_sweep.h"
+#include "plots/matched_sweep.h"
 #include "plots/polar_plot.h"
 #include "plots/side_lobe_plot.h"
 #include "tools/effective_diameter.h"
+#include "tools/matching.h"
 #include "tools/optimiser.h"
 #include "tools/scale_boom.h"
 #include "ui/menubar.h"
@@ -32,11 +35,6 @@ std::string ShowMenu(int gap, const std::vector<MenuItem>& items) {
     return result;
 }
 
-// Commands whose tools are not part of the program yet: the menu loop's redraw
-// is all they do.
-void NotYetAvailable() {
-    DrawMainDisplay();
-}
 
 }  // namespace
 
@@ -180,8 +178,8 @@ bool RunChoice(Menu menu, char choice) {
             switch (choice) {
                 case 'B': CalculateAndShow(); return true;
                 case 'P': PolarPlot(); return true;
-                case 'S': NotYetAvailable(); return true;  // frequency sweep
-                case 'O': NotYetAvailable(); return true;  // matched sweep
+                case 'S': FrequencySweep(); return true;
+                case 'O': MatchedSweep(); return true;
                 case 'A': RunMenu(Menu::Optimise); return true;
                 case 'L': SideLobePlot(); return true;
                 default: return false;
@@ -204,9 +202,9 @@ bool RunChoice(Menu menu, char choice) {
             }
         case Menu::Match:
             switch (choice) {
-                case 'G': NotYetAvailable(); return true;  // gamma match
-                case 'T': NotYetAvailable(); return true;  // tee match
-                case 'F': NotYetAvailable(); return true;  // folded dipole
+                case 'G': GammaMatch(); return true;
+                case 'T': TeeMatch(); return true;
+                case 'F': FoldedMatch(); return true;
                 default: return false;
             }
         case Menu::EffectiveDiameter:
