@@ -96,6 +96,48 @@ void ReportNotSaved() {
     HoldStatus();
 }
 
+// Reads the design file NAME into memory as Open does with the file picked:
+// true when the design in memory is now that file's. Otherwise the reason has
+// been shown on the status line and the design in memory is unchanged.
+bool ReadDesignNamed(const std::string& name) {
+    // A folder the picker could not enter has set the flag already.
+    State.ErrorFlag = False;
+    FileOpenInput(DesignChannel, name);
+    if (State.ErrorFlag || !FileIsOpen(DesignChannel)) {
+        HoldHandlerReport();
+        return false;
+    }
+    std::string bytes = FileReadRest(DesignChannel);
+    FileClose(DesignChannel);
+    if (State.ErrorFlag) {
+        HoldHandlerReport();
+        return false;
+    }
+    if (!IsDesignFile(bytes)) {
+        ShowStatus("Not a KORVANE file try again or ESC to cancel. ");
+        TwoBeeps();
+        HoldStatus();
+        return false;
+    }
+    // The file is read whole into a record of its own first, so that a
+    // file that breaks off or holds rubbish leaves the design in memory.
+    DesignRecord design;
+    std::string reason;
+    if (!ReadDesignFile(bytes, design, reason)) {
+        ShowStatus(ReadProblemMessage(reason));
+        TwoBeeps();
+        HoldStatus();
+        return false;
+    }
+    ResetDesign();
+    State.MatchType.clear();
+    DrawMainDisplay();
+    State.FileName = name;
+    DesignToState(design);
+    DrawMainDisplay();
+    return true;
+}
+
 }  // namespace
 
 void OpenDesign() {
@@ -103,44 +145,14 @@ void OpenDesign() {
     for (;;) {
         State.ErrorFlag = False;
         std::string name = PickFile();
-        if (name.empty()) break;
-        // A folder the picker could not enter has set the flag already.
-        State.ErrorFlag = False;
-        FileOpenInput(DesignChannel, name);
-        if (State.ErrorFlag || !FileIsOpen(DesignChannel)) {
-            HoldHandlerReport();
-            continue;
-        }
-        std::string bytes = FileReadRest(DesignChannel);
-        FileClose(DesignChannel);
-        if (State.ErrorFlag) {
-            HoldHandlerReport();
-            continue;
-        }
-        if (!IsDesignFile(bytes)) {
-            ShowStatus("Not a KORVANE file try again or ESC to cancel. ");
-            TwoBeeps();
-            HoldStatus();
-            continue;
-        }
-        // The file is read whole into a record of its own first, so that a
-        // file that breaks off or holds rubbish leaves the design in memory.
-        DesignRecord design;
-        std::string reason;
-        if (!ReadDesignFile(bytes, design, reason)) {
-            ShowStatus(ReadProblemMessage(reason));
-            TwoBeeps();
-            HoldStatus();
-            continue;
-        }
-        ResetDesign();
-        State.MatchType.clear();
-        DrawMainDisplay();
-        State.FileName = name;
-        DesignToState(design);
-        DrawMainDisplay();
-        break;
+        if (name.empty() || ReadDesignNamed(name)) break;
     }
+    State.ScaleDiameter = State.ElementDiameter[2];
+}
+
+void OpenDesignNamed(const std::string& name) {
+    State.MatchType.clear();
+    ReadDesignNamed(name);
     State.ScaleDiameter = State.ElementDiameter[2];
 }
 

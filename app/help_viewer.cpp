@@ -1,6 +1,7 @@
 #include "app/help_viewer.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "app/main_display.h"
@@ -8,6 +9,7 @@
 #include "core/design_state.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/system.h"
 #include "ui/makewind.h"
 
 namespace {
@@ -32,7 +34,12 @@ void ShowHelp() {
     int16_t explode = 1, shadow = 1;
     MakeWindow(3, 2, 22, 79, 1, State.PopFore, State.PopBack, explode, shadow, "KORVANE HELP");
 
-    const std::string name = HomeFile("KORVANE.HLP");
+    // The start folder's help file wins; without one, the installed one.
+    std::string name = HomeFile("KORVANE.HLP");
+    if (ResolveDosName(name).empty() || !std::filesystem::exists(ResolveDosName(name))) {
+        const std::string installed = InstalledDataFile("KORVANE.HLP");
+        if (!installed.empty()) name = installed;
+    }
     if (ExistsButUnreadable(name) || !OpenHelpFile(name)) {
         ShowStatus(" YOU MUST START KORVANE IN THE SAME DRIVE /DIR AS THE HELP FILE");
         Beep();

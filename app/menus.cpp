@@ -41,6 +41,15 @@ void RunKorvane() {
     ClearScreen();
 }
 
+void RunKorvane(const std::string& designFile) {
+    StartUp();
+    // The home screen stands behind the reason when the file cannot be read.
+    DrawMainDisplay();
+    OpenDesignNamed(designFile);
+    MainLoop();
+    ClearScreen();
+}
+
 void StartUp() {
     for (int i = 1; i <= MaxElements; ++i) {
         State.ElementLength[i] = 0;

@@ -489,7 +489,11 @@ std::string CurrentDirectoryOf(int drive) {
     if (drive != 0 && drive != 3) return "";
     char buffer[4096];
     if (!getcwd(buffer, sizeof buffer)) return "";
-    std::string path = buffer, folder = "/", out;
+    return DosFolderOf(buffer);
+}
+
+std::string DosFolderOf(const std::string& linuxFolder) {
+    std::string path = linuxFolder, folder = "/", out;
     size_t pos = 1;
     while (pos < path.size()) {
         size_t slash = path.find('/', pos);

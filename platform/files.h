@@ -54,6 +54,9 @@ int CurrentDriveNumber();
 // Drive 1 = A (0 = current). No drive letter, no leading "\", "\" between
 // folders (as DOS shows them, aliases for long names), empty at the root.
 std::string CurrentDirectoryOf(int drive);
+// The DOS form of an absolute Linux folder, as CurrentDirectoryOf gives the
+// current one (no drive, no leading "\", aliases for long names).
+std::string DosFolderOf(const std::string& linuxFolder);
 // Error 76 when it is missing.
 void ChangeDirectory(const std::string& name);
 

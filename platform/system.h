@@ -32,3 +32,9 @@ std::string RunRescue();
 
 // A line written to standard error after the terminal is restored at the end.
 void SetFarewellMessage(const std::string& text);
+
+// The Linux path of a file installed with the program (the help file, the
+// example designs): share/korvane/NAME beside the program's own bin/ folder,
+// else in the folder it was built to be installed in. "" when neither holds
+// an ordinary file of that name.
+std::string InstalledDataFile(const std::string& name);
