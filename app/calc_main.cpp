@@ -2,6 +2,8 @@
 //
 //   korvane-calc FILE          frequency, elements, input impedance, gain, F/B
 //   korvane-calc --json FILE   the same as one JSON object, with the currents
+//   korvane-calc nec FILE      the design as a NEC-2 card deck
+//   korvane-calc --nec2c FILE  KORVANE's and nec2c's figures side by side
 //
 // A file that cannot be read, is not a design file or holds a design outside
 // the model gives one line on standard error and exit status 1.
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "app/calc_common.h"
+#include "app/calc_nec.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "platform/number_form.h"
@@ -17,15 +20,20 @@
 namespace {
 
 const char* const Usage =
-    "Usage: korvane-calc [--json] FILE\n"
+    "Usage: korvane-calc [--json] [--nec2c] FILE\n"
+    "       korvane-calc nec FILE\n"
     "Evaluates the KORVANE design in FILE and prints its frequency, element count,\n"
     "input impedance, forward gain (dBi) and front-to-back ratio (dB).\n"
     "  --json   print one JSON object with the keys frequency_mhz, elements,\n"
     "           zin_real, zin_imag, gain_dbi, front_to_back_db and currents\n"
     "           (a list of [real, imag] per element, amperes per volt of drive)\n"
+    "  --nec2c  run nec2c (NEC-2) on the design and print its input impedance,\n"
+    "           gain and front-to-back ratio beside KORVANE's, with the differences\n"
+    "  nec      print the design as a NEC-2 card deck\n"
     "  --help   show this text\n"
     "Exit status: 0 on success, 1 when the file cannot be read, is not a design\n"
-    "file, or holds a design outside the model.\n";
+    "file, or holds a design outside the model, or (--nec2c) when nec2c is not\n"
+    "installed or fails.\n";
 
 // A result with two places, as the program's pictures print it.
 std::string TwoPlaces(float value) {
@@ -62,7 +70,8 @@ void PrintJson() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool json = false;
+    if (argc == 3 && std::string(argv[1]) == "nec") return CalcNecDeck(argv[2]);
+    bool json = false, nec2c = false;
     std::string file;
     bool haveFile = false;
     for (int a = 1; a < argc; ++a) {
@@ -73,6 +82,8 @@ int main(int argc, char** argv) {
         }
         if (arg == "--json" && !json) {
             json = true;
+        } else if (arg == "--nec2c" && !nec2c) {
+            nec2c = true;
         } else if (!haveFile && (arg.empty() || arg[0] != '-' || arg == "-")) {
             file = arg;
             haveFile = true;
@@ -87,6 +98,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (nec2c) return CalcCompareNec2c(file, json);
     std::string reason;
     if (!CalcLoadDesign(file, reason)) return CalcFail(file, reason);
     CalculateDesign();

@@ -23,16 +23,9 @@ void LoadThreeElements() {
     PutReferenceDesign();
 }
 
-// A long 2 m beam: reflector, driven element and 22 tapering directors.
 void LoadTwentyFourElements() {
     ResetState();
-    State.Frequency = 144;
-    State.ElementCount = 24;
-    for (int i = 1; i <= 24; ++i) {
-        State.ElementLength[i] = i == 1 ? 1.04f : i == 2 ? 0.98f : 0.94f - 0.002f * i;
-        State.ElementSpacing[i] = i == 1 ? 0 : 0.2f + 0.4f * (i - 2);
-        State.ElementDiameter[i] = 0.006f;
-    }
+    PutTwentyFourElementDesign();
 }
 
 void BM_CalculateDesign3(benchmark::State& state) {

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -215,7 +215,8 @@ std::string InstalledDataFile(const std::string& name) {
     std::error_code error;
     std::vector<fs::path> candidates;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error) candidates.push_back(program.parent_path().parent_path() / KORVANE_DATA_SUBDIR / name);
+    if (!error)
+        candidates.push_back(program.parent_path().parent_path() / KORVANE_DATA_SUBDIR / name);
     candidates.push_back(fs::path(KORVANE_DATA_DIR) / name);
     for (const fs::path& candidate : candidates) {
         if (fs::is_regular_file(candidate, error)) return candidate.string();

@@ -1,7 +1,8 @@
 // The 3-element 144 MHz design the engine's reference values are given for:
 // lengths 1.04, 0.98, 0.92 m, positions 0, 0.4, 0.7 m, diameters 6 mm
-// (about 34.4 - j16.3 ohms, 7.54 dBi, 23.5 dB). Only the design's
-// frequency and elements are set; everything else in State is left alone.
+// (about 34.4 - j16.3 ohms, 7.54 dBi, 23.5 dB), and a long 24-element
+// beam. Only the design's frequency and elements are set; everything else in
+// State is left alone.
 #pragma once
 
 #include "core/design_state.h"
@@ -14,6 +15,17 @@ inline void PutReferenceDesign() {
     for (int i = 1; i <= 3; ++i) {
         State.ElementLength[i] = lengths[i - 1];
         State.ElementSpacing[i] = positions[i - 1];
+        State.ElementDiameter[i] = 0.006f;
+    }
+}
+
+// A long 2 m beam: reflector, driven element and 22 tapering directors.
+inline void PutTwentyFourElementDesign() {
+    State.Frequency = 144;
+    State.ElementCount = 24;
+    for (int i = 1; i <= 24; ++i) {
+        State.ElementLength[i] = i == 1 ? 1.04f : i == 2 ? 0.98f : 0.94f - 0.002f * i;
+        State.ElementSpacing[i] = i == 1 ? 0 : 0.2f + 0.4f * (i - 2);
         State.ElementDiameter[i] = 0.006f;
     }
 }
