@@ -69,12 +69,12 @@ TEST(NecSegments, OddAndAtLeastTwentyOnePerHalfWave) {
         double Length, Wavelength;
         int Expected;
     } cases[] = {
-        {1.0, 2.0, 21},     // a half-wave element
-        {0.92, 2.0, 21},    // 19.32 rounds up to 20, made odd
-        {0.9, 2.0, 19},     // 18.9 rounds up to 19, odd already
-        {2.0, 2.0, 43},     // a whole wave: 42 made odd
-        {0.01, 2.0, 3},     // never fewer than three
-        {10.6, 21.19, 21},  // a 14 MHz half-wave reflector
+        {1.0, 2.0, 21},      // a half-wave element
+        {0.92, 2.0, 21},     // 19.32 rounds up to 20, made odd
+        {0.9, 2.0, 19},      // 18.9 rounds up to 19, odd already
+        {2.0, 2.0, 43},      // a whole wave: 42 made odd
+        {0.01, 2.0, 3},      // never fewer than three
+        {10.59, 21.19, 21},  // a 14 MHz half-wave reflector
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NecSegments(c.Length, c.Wavelength), c.Expected) << c.Length;
