@@ -20,7 +20,8 @@
 namespace {
 
 const char* const Usage =
-    "Usage: korvane-calc [--json] [--nec2c] FILE\n"
+    "Usage: korvane-calc [--json] FILE\n"
+    "       korvane-calc --nec2c [--json] FILE\n"
     "       korvane-calc nec FILE\n"
     "Evaluates the KORVANE design in FILE and prints its frequency, element count,\n"
     "input impedance, forward gain (dBi) and front-to-back ratio (dB).\n"

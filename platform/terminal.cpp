@@ -245,6 +245,9 @@ bool endingFromSignal = false;
 ColourMode colours = ColourMode::Ansi16;
 bool utf8 = true;
 GraphicsStyle graphicsStyle = GraphicsStyle::Braille;
+// What removes a picture of the graphics screen, made when the style is known
+// (GiveTerminalNow runs in signal handlers and cannot build it).
+std::string leaveGraphicsBytes;
 int termRows = ScreenRows, termColumns = ScreenColumns;
 bool tooSmall = false;
 bool noticeShown = false;
@@ -302,6 +305,8 @@ void Wake() {
 void GiveTerminalNow() {
     if (!rawNow) return;
     rawNow = 0;
+    if (!leaveGraphicsBytes.empty())
+        WriteBytes(leaveGraphicsBytes.data(), leaveGraphicsBytes.size());
     WriteBytes(RestoreBytes, sizeof RestoreBytes - 1);
     tcsetattr(InFd, TCSANOW, &savedModes);
 }
@@ -487,6 +492,7 @@ bool TerminalStart() {
     KeyboardTakeTypedAhead();
     std::string probed;
     graphicsStyle = DetectGraphicsStyle(InFd, OutFd, probed);
+    leaveGraphicsBytes = LeaveGraphics(graphicsStyle);
     KeyboardFeed(probed);
     TerminalPresent();
     return true;
@@ -515,12 +521,14 @@ void TerminalPresent() {
         }
         shownValid = false;  // back in text mode everything is painted again
     } else if (tooSmall) {
+        if (shownMode != mode && shownMode != -1) out += leaveGraphicsBytes;
         if (!noticeShown || shownMode != mode) {
             out += "\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + TooSmallNotice(termColumns);
             noticeShown = true;
         }
         shownValid = false;
     } else {
+        if (shownMode != mode && shownMode != -1) out += leaveGraphicsBytes;
         CaptureTextFrame(next);
         out += RenderTextFrame(shownValid && shownMode == TextMode ? &shown : nullptr, next,
                                colours, utf8);
