@@ -8,7 +8,6 @@
 
 #include "app/error_handler.h"
 #include "app/menus.h"
-#include "platform/dos_names.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/system.h"
@@ -24,20 +23,6 @@ const char* const Usage =
     "KORVANE keeps its options (KORVANE.OPT) and reads its help file (KORVANE.HLP)\n"
     "in the folder it is started from; without a help file there it reads the\n"
     "installed one. See korvane(1).\n";
-
-// The name File / Open gives the file at a Linux path: "C:\", the DOS names of
-// its folders and its own DOS name. A path that cannot be made absolute
-// stays as it stands (the open then reports it).
-std::string DosNameOfPath(const std::string& given) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path path = fs::weakly_canonical(fs::absolute(given, error), error);
-    if (error || !path.has_filename() || !path.has_parent_path()) return given;
-    const std::string folder = path.parent_path().string();
-    std::string dos = "C:\\" + DosFolderOf(folder);
-    if (dos.back() != '\\') dos += '\\';
-    return dos + DosNameOf(folder, path.filename().string());
-}
 
 }  // namespace
 
@@ -74,7 +59,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path home = std::filesystem::current_path(error);
     PrinterSetDefaultFolder(error ? std::string(".") : home.string());
     if (haveFile) {
-        RunKorvane(DosNameOfPath(file));
+        RunKorvane(DosNameOfLinuxPath(file));
     } else {
         RunKorvane();
     }

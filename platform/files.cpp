@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -507,6 +509,19 @@ std::string DosFolderOf(const std::string& linuxFolder) {
         pos = slash + 1;
     }
     return out;
+}
+
+std::string DosNameOfLinuxPath(const std::string& given) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(given, error);
+    if (error || given.empty()) return given;
+    const fs::path path = fs::weakly_canonical(absolute, error);
+    if (error || !path.has_filename() || !path.has_parent_path()) return given;
+    const std::string folder = path.parent_path().string();
+    std::string dos = "C:\\" + DosFolderOf(folder);
+    if (dos.back() != '\\') dos += '\\';
+    return dos + DosNameOf(folder, path.filename().string());
 }
 
 void ChangeDirectory(const std::string& name) {

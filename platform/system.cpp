@@ -213,13 +213,8 @@ void EndFromSignal(int signalNumber) {
 std::string InstalledDataFile(const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code error;
-    std::vector<fs::path> candidates;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error)
-        candidates.push_back(program.parent_path().parent_path() / KORVANE_DATA_SUBDIR / name);
-    candidates.push_back(fs::path(KORVANE_DATA_DIR) / name);
-    for (const fs::path& candidate : candidates) {
-        if (fs::is_regular_file(candidate, error)) return candidate.string();
-    }
-    return "";
+    if (error) return "";
+    const fs::path file = program.parent_path().parent_path() / KORVANE_DATA_SUBDIR / name;
+    return fs::is_regular_file(file, error) ? file.string() : "";
 }

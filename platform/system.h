@@ -35,6 +35,6 @@ void SetFarewellMessage(const std::string& text);
 
 // The Linux path of a file installed with the program (the help file, the
 // example designs): share/korvane/NAME beside the program's own bin/ folder,
-// else in the folder it was built to be installed in. "" when neither holds
-// an ordinary file of that name.
+// wherever the installation was put. "" when there is no such ordinary file
+// (a program run from its build folder).
 std::string InstalledDataFile(const std::string& name);

@@ -191,7 +191,7 @@ TEST_F(HelpViewerTest, ShippedHelpFileIsPlainTextOfShortCrLfLines) {
         }
         start = end + 2;
     }
-    EXPECT_EQ(sections, 12);
+    EXPECT_EQ(sections, 13);
     // Full pages throughout, so that Page Up from the end turns back by whole pages.
     EXPECT_EQ(lineNumber % 15, 0);
     // Every menu item is described, in the order of the bars.
