@@ -2,6 +2,7 @@
 // run of nec2c can fail.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/calc_common.h"
 #include "app/calc_nec.h"
 #include "core/design_state.h"
 #include "tests/reference_design.h"
@@ -34,6 +36,13 @@ std::vector<std::vector<std::string>> Cards(const std::string& deck) {
 
 double Num(const std::string& text) {
     return std::stod(text);
+}
+
+// The deck of a design file, read as korvane-calc reads it.
+std::string NecDeckOf(const std::string& file) {
+    std::string reason;
+    EXPECT_TRUE(CalcLoadDesign(file, reason)) << reason;
+    return NecDeck();
 }
 
 bool Nec2cInstalled() {
@@ -189,6 +198,31 @@ TEST_F(CalcNec, Nec2cMissingOrFailing) {
         EXPECT_FALSE(RunNec2c(f, reason));
         EXPECT_NE(reason.find(c.Reason), std::string::npos) << reason;
     }
+}
+
+// The two commands of the program itself: the deck on standard output, and
+// status 1 with the reason when nec2c cannot be found.
+TEST_F(CalcNec, CommandLine) {
+    const std::string design = std::string(KORVANE_SOURCE_DIR) + "/run/REF144.KVN";
+    const std::string program = std::string(KORVANE_BINARY_DIR) + "/korvane-calc";
+    const std::string deck = dir_ + "/deck.nec", err = dir_ + "/err.txt";
+    int status = std::system((program + " nec '" + design + "' > '" + deck + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(deck);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), NecDeckOf(design));
+    status = std::system(("env PATH='" + dir_ + "' " + program + " --nec2c '" + design +
+                          "' > /dev/null 2> '" + err + "'")
+                             .c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream errIn(err);
+    std::string line;
+    std::getline(errIn, line);
+    EXPECT_EQ(line, "korvane-calc: " + design +
+                        ": nec2c is not installed (Debian: apt-get install -y nec2c)");
 }
 
 }  // namespace
