@@ -172,6 +172,30 @@ TEST_F(CalcNec, Nec2cAnswerForTheReferenceDesign) {
     EXPECT_NEAR(f.ZinImag, -8.0663, 0.0001);
     EXPECT_NEAR(f.ForwardDbi, 7.92, 0.001);
     EXPECT_NEAR(f.BackwardDbi, -22.20, 0.001);
+
+    // Both ways through the program: NEC-2's figures as read, KORVANE's own.
+    const std::string program = std::string(KORVANE_BINARY_DIR) + "/korvane-calc";
+    const std::string design = std::string(KORVANE_SOURCE_DIR) + "/run/REF144.KVN";
+    const std::string out = dir_ + "/out.json";
+    ASSERT_EQ(std::system((program + " --nec2c --json '" + design + "' > '" + out + "'").c_str()),
+              0);
+    std::ifstream in(out);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string json = text.str();
+    auto value = [&](const std::string& object, const std::string& key) {
+        size_t at = json.find("\"" + object + "\": {");
+        at = json.find("\"" + key + "\": ", at);
+        EXPECT_NE(at, std::string::npos) << object << "." << key << " in " << json;
+        return at == std::string::npos ? 0.0 : std::stod(json.substr(at + key.size() + 4));
+    };
+    EXPECT_NEAR(value("nec2", "zin_real"), 29.833, 0.001);
+    EXPECT_NEAR(value("nec2", "zin_imag"), -8.0663, 0.0001);
+    EXPECT_NEAR(value("nec2", "gain_dbi"), 7.92, 0.001);
+    EXPECT_NEAR(value("nec2", "front_to_back_db"), 7.92 + 22.20, 0.001);
+    EXPECT_NEAR(value("korvane", "zin_real"), 34.4, 0.05);
+    EXPECT_NEAR(value("korvane", "gain_dbi"), 7.54, 0.01);
+    EXPECT_NEAR(value("difference", "zin_real"), 34.4 - 29.833, 0.05);
 }
 
 TEST_F(CalcNec, Nec2cMissingOrFailing) {
