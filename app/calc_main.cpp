@@ -6,6 +6,8 @@
 //   korvane-calc match ...     a matching network (app/calc_match.h)
 //   korvane-calc pattern ...   the E- and H-plane patterns (app/calc_pattern.h)
 //   korvane-calc prn2png ...   a printed plot back as a picture (app/calc_prn2png.h)
+//   korvane-calc nec FILE      the design as a NEC-2 card deck
+//   korvane-calc --nec2c FILE  KORVANE's and nec2c's figures side by side
 //
 // A file that cannot be read, is not a design file or holds a design outside
 // the model gives one line on standard error and exit status 1.
@@ -18,6 +20,7 @@
 #include "app/calc_pattern.h"
 #include "app/calc_prn2png.h"
 #include "app/calc_sweep.h"
+#include "app/calc_nec.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "engine/model_check.h"
@@ -35,12 +38,17 @@ const char* const Usage =
     "       korvane-calc pattern [--json | --png OUT.png [--plot polar|linear]\n"
     "                            [--plane E|H] [--cga]] FILE\n"
     "       korvane-calc prn2png IN OUT.png\n"
+    "       korvane-calc --nec2c [--json] FILE\n"
+    "       korvane-calc nec FILE\n"
     "Evaluates the KORVANE design in FILE and prints its frequency, element count,\n"
     "input impedance, forward gain (dBi) and front-to-back ratio (dB).\n"
     "FILE \"-\" reads the design from standard input.\n"
     "  --json   print one JSON object with the keys frequency_mhz, elements,\n"
     "           zin_real, zin_imag, gain_dbi, front_to_back_db and currents\n"
     "           (a list of [real, imag] per element, amperes per volt of drive)\n"
+    "  --nec2c  run nec2c (NEC-2) on the design and print its input impedance,\n"
+    "           gain and front-to-back ratio beside KORVANE's, with the differences\n"
+    "  nec      print the design as a NEC-2 card deck\n"
     "  --help   show this text\n"
     "sweep: N points (default 51) evenly spaced from F1 to F2 MHz, both included,\n"
     "  as CSV with the columns freq_mhz,gain_dbi,front_to_back_db,zin_real,zin_imag,\n"
@@ -63,8 +71,9 @@ const char* const Usage =
     "  prn2png  a printer file holding a printed plot as a PNG of the page\n"
     "           (korvane-calc pattern --help, korvane-calc prn2png --help)\n"
     "Exit status: 0 on success, 1 when the file cannot be read, is not a design\n"
-    "file, or holds a design outside the model, when a match is not possible, or\n"
-    "when no frequency of a sweep could be computed.\n";
+    "file, or holds a design outside the model, when a match is not possible,\n"
+    "when no frequency of a sweep could be computed, or (--nec2c) when nec2c is\n"
+    "not installed or fails.\n";
 
 // A result with two places, as the program's pictures print it.
 std::string TwoPlaces(float value) {
@@ -105,7 +114,8 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "match") return CalcMatch(argc - 2, argv + 2);
     if (argc > 1 && std::string(argv[1]) == "pattern") return CalcPattern(argc - 1, argv + 1);
     if (argc > 1 && std::string(argv[1]) == "prn2png") return CalcPrnToPng(argc - 1, argv + 1);
-    bool json = false;
+    if (argc == 3 && std::string(argv[1]) == "nec") return CalcNecDeck(argv[2]);
+    bool json = false, nec2c = false;
     std::string file;
     bool haveFile = false;
     for (int a = 1; a < argc; ++a) {
@@ -116,6 +126,8 @@ int main(int argc, char** argv) {
         }
         if (arg == "--json" && !json) {
             json = true;
+        } else if (arg == "--nec2c" && !nec2c) {
+            nec2c = true;
         } else if (!haveFile && (arg.empty() || arg[0] != '-' || arg == "-")) {
             file = arg;
             haveFile = true;
@@ -130,6 +142,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (nec2c) return CalcCompareNec2c(file, json);
     std::string reason;
     if (!CalcLoadDesign(file, reason)) return CalcFail(file, reason);
     CalculateDesign();

@@ -120,6 +120,47 @@ bool IsOtherExistingFile(const std::string& name, const std::string& ownPath) {
     return true;
 }
 
+// Reads the design file NAME into memory as Open does with the file picked:
+// true when the design in memory is now that file's. Otherwise the reason has
+// been shown on the status line and the design in memory is unchanged.
+bool ReadDesignNamed(const std::string& name) {
+    // A folder the picker could not enter has set the flag already.
+    State.ErrorFlag = False;
+    FileOpenInput(DesignChannel, name);
+    if (State.ErrorFlag || !FileIsOpen(DesignChannel)) {
+        HoldHandlerReport();
+        return false;
+    }
+    std::string bytes = FileReadRest(DesignChannel);
+    FileClose(DesignChannel);
+    if (State.ErrorFlag) {
+        HoldHandlerReport();
+        return false;
+    }
+    if (!IsDesignFile(bytes)) {
+        ShowRefusal("Not a KORVANE file try again or ESC to cancel. ");
+        return false;
+    }
+    // The file is read whole into a record of its own first, so that a
+    // file that breaks off or holds rubbish leaves the design in memory.
+    DesignFileRecord read;
+    std::string reason;
+    if (!ReadDesignFile(bytes, read, reason)) {
+        ShowRefusal(ReadProblemMessage(reason));
+        return false;
+    }
+    ResetDesign();
+    State.MatchType.clear();
+    DrawMainDisplay();
+    State.FileName = name;
+    RememberRealFile(name);
+    State.Design = read.Design;
+    State.Results = read.Results;
+    State.DesignChanged = false;
+    DrawMainDisplay();
+    return true;
+}
+
 }  // namespace
 
 void OpenDesign() {
@@ -127,43 +168,14 @@ void OpenDesign() {
     for (;;) {
         State.ErrorFlag = False;
         std::string name = PickFile();
-        if (name.empty()) break;
-        // A folder the picker could not enter has set the flag already.
-        State.ErrorFlag = False;
-        FileOpenInput(DesignChannel, name);
-        if (State.ErrorFlag || !FileIsOpen(DesignChannel)) {
-            HoldHandlerReport();
-            continue;
-        }
-        std::string bytes = FileReadRest(DesignChannel);
-        FileClose(DesignChannel);
-        if (State.ErrorFlag) {
-            HoldHandlerReport();
-            continue;
-        }
-        if (!IsDesignFile(bytes)) {
-            ShowRefusal("Not a KORVANE file try again or ESC to cancel. ");
-            continue;
-        }
-        // The file is read whole into a record of its own first, so that a
-        // file that breaks off or holds rubbish leaves the design in memory.
-        DesignFileRecord read;
-        std::string reason;
-        if (!ReadDesignFile(bytes, read, reason)) {
-            ShowRefusal(ReadProblemMessage(reason));
-            continue;
-        }
-        ResetDesign();
-        State.MatchType.clear();
-        DrawMainDisplay();
-        State.FileName = name;
-        RememberRealFile(name);
-        State.Design = read.Design;
-        State.Results = read.Results;
-        State.DesignChanged = false;
-        DrawMainDisplay();
-        break;
+        if (name.empty() || ReadDesignNamed(name)) break;
     }
+    State.ScaleDiameter = State.Design.ElementDiameter[2];
+}
+
+void OpenDesignNamed(const std::string& name) {
+    State.MatchType.clear();
+    ReadDesignNamed(name);
     State.ScaleDiameter = State.Design.ElementDiameter[2];
 }
 

@@ -1,6 +1,7 @@
 #include "app/help_viewer.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/design_state.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/system.h"
 #include "ui/makewind.h"
 
 namespace {
@@ -34,7 +36,12 @@ void ShowHelp() {
     MakeWindow(3, 2, 22, 79, 1, State.PopFore, State.PopBack, explode, shadow, "KORVANE HELP");
     const int attribute = TextAttribute(State.PopFore, State.PopBack);
 
-    const std::string name = HomeFile("KORVANE.HLP");
+    // The start folder's help file wins; without one, the installed one.
+    std::string name = HomeFile("KORVANE.HLP");
+    if (ResolveDosName(name).empty() || !std::filesystem::exists(ResolveDosName(name))) {
+        const std::string installed = InstalledDataFile("KORVANE.HLP");
+        if (!installed.empty()) name = installed;
+    }
     if (ExistsButUnreadable(name) || !OpenHelpFile(name)) {
         // The box says where the file was looked for.
         std::string where = ResolveDosName(name);

@@ -44,6 +44,15 @@ void RunKorvane() {
     ClearScreen();
 }
 
+void RunKorvane(const std::string& designFile) {
+    StartUp();
+    // The home screen stands behind the reason when the file cannot be read.
+    DrawMainDisplay();
+    OpenDesignNamed(designFile);
+    MainLoop();
+    ClearScreen();
+}
+
 void StartUp() {
     InstallErrorHandler(HandleError);
     State.ErrorFlag = False;

@@ -51,6 +51,10 @@ void BM_SixelFrame(benchmark::State& state) {
 void BM_SixelFrame640x480(benchmark::State& state) {
     RenderBench(state, GraphicsStyle::Sixel, true, ColourMode::TrueColour, 31);
 }
+// The framebuffer's own 640x350 pixels as RGB, scaled by the terminal.
+void BM_KittyFrame(benchmark::State& state) {
+    RenderBench(state, GraphicsStyle::Kitty, true, ColourMode::TrueColour);
+}
 void BM_BrailleFrame80x25(benchmark::State& state) {
     RenderBench(state, GraphicsStyle::Braille, true, ColourMode::TrueColour);
 }
@@ -62,6 +66,7 @@ void BM_AsciiFrame80x25(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SixelFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KittyFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixelFrame640x480)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrailleFrame80x25)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrailleFrame80x25Ansi16)->Unit(benchmark::kMillisecond);

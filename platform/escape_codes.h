@@ -38,6 +38,19 @@
 //   -                next band of six rows
 //   ST               end of the picture
 //
+// Sent: kitty graphics pictures (APC = ESC _, strings end with ST)
+//   APC G i=31,s=1,v=1,a=q,t=d,f=24 ; AAAA ST   the query: does the terminal
+//                    take pictures? (a 1x1 RGB picture, not kept)
+//   APC G a=T,f=24,i=1,s=w,v=h,c=cols,r=rows,C=1,q=2[,o=z],m=1 ; base64 ST
+//                    picture 1 sent and shown over cols x rows cells, the
+//                    cursor left where it is, no answers; m=1 more chunks
+//                    follow, m=0 the last (o=z: zlib-compressed)
+//   APC G a=d,d=I,i=1,q=2 ST   picture 1 removed with its placements
+//
+// Read: the answer to the kitty query
+//   APC G i=31 ; OK ST   the terminal takes kitty pictures (taken out of the
+//                    input before the key decoder sees it)
+//
 // Read: the answer to CSI c
 //   CSI ? a ; b ; ... c   the terminal's attributes; 4 among them: sixel
 //
@@ -60,6 +73,7 @@
 //   starting ? > < = are replies, never keys.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -96,6 +110,13 @@ constexpr const char* DeviceAttributesQuery = "\x1b[c";
 // The start of the answer to the query, and its last byte.
 constexpr const char* DeviceAttributesReply = "\x1b[?";
 constexpr char DeviceAttributesReplyEnd = 'c';
+// Kitty graphics: the query and its answer, the start of every command, the
+// removal of the picture, and the base64 bytes of one chunk (a multiple of 4).
+constexpr const char* KittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr const char* KittyQueryAnswer = "\x1b_Gi=31;OK";
+constexpr const char* KittyStart = "\x1b_G";
+constexpr const char* KittyDeletePicture = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
+constexpr size_t KittyChunk = 4096;
 // Sixel data begins and ends.
 constexpr const char* SixelBegin = "\x1bP0;1;0q";
 constexpr const char* StringTerminator = "\x1b\\";

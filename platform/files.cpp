@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -489,7 +491,11 @@ std::string CurrentDirectoryOf(int drive) {
     if (drive != 0 && drive != 3) return "";
     char buffer[4096];
     if (!getcwd(buffer, sizeof buffer)) return "";
-    std::string path = buffer, folder = "/", out;
+    return DosFolderOf(buffer);
+}
+
+std::string DosFolderOf(const std::string& linuxFolder) {
+    std::string path = linuxFolder, folder = "/", out;
     size_t pos = 1;
     while (pos < path.size()) {
         size_t slash = path.find('/', pos);
@@ -503,6 +509,19 @@ std::string CurrentDirectoryOf(int drive) {
         pos = slash + 1;
     }
     return out;
+}
+
+std::string DosNameOfLinuxPath(const std::string& given) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(given, error);
+    if (error || given.empty()) return given;
+    const fs::path path = fs::weakly_canonical(absolute, error);
+    if (error || !path.has_filename() || !path.has_parent_path()) return given;
+    const std::string folder = path.parent_path().string();
+    std::string dos = "C:\\" + DosFolderOf(folder);
+    if (dos.back() != '\\') dos += '\\';
+    return dos + DosNameOf(folder, path.filename().string());
 }
 
 void ChangeDirectory(const std::string& name) {

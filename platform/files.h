@@ -54,6 +54,14 @@ int CurrentDriveNumber();
 // Drive 1 = A (0 = current). No drive letter, no leading "\", "\" between
 // folders (as DOS shows them, aliases for long names), empty at the root.
 std::string CurrentDirectoryOf(int drive);
+// The DOS form of an absolute Linux folder, as CurrentDirectoryOf gives the
+// current one (no drive, no leading "\", aliases for long names).
+std::string DosFolderOf(const std::string& linuxFolder);
+// The DOS name of a file at a Linux path (relative to the current folder or
+// absolute) as the file picker names it: "C:\", its folders' DOS names and
+// its own ("C:\HOME\BEAMS\LONGDE~1.KVN"). A path that cannot be made
+// absolute comes back as it stands.
+std::string DosNameOfLinuxPath(const std::string& path);
 // Error 76 when it is missing.
 void ChangeDirectory(const std::string& name);
 

@@ -18,6 +18,10 @@
 #include "platform/graphics.h"
 #include "platform/system.h"
 
+#ifdef KORVANE_HAVE_ZLIB
+#include <zlib.h>
+#endif
+
 namespace {
 
 // True when the device attributes reply "ESC [ ? a ; b ; ... c" lists 4.
@@ -127,29 +131,36 @@ bool CellPixels(int termRows, int termColumns, int& cellW, int& cellH) {
     return cellW > 0 && cellH > 0;
 }
 
-std::string RenderSixel(const Picture& p, int termRows, int termColumns, ColourMode colours) {
-    std::string out;
+// Where a picture of the graphics screen goes: the 4:3 shape of the PC display
+// in terminal pixels, clear of the last row so that the terminal never scrolls
+// under it, in the middle of the top rows. The cells around it, and those it
+// covers only in part, are blank in the graphics screen's background colour,
+// so that the picture sits on the PC's own screen; the cursor is left at the
+// picture's top-left cell.
+struct Placement {
+    int Width = 1, Height = 1;  // pixels
+    int Columns = 1, Rows = 1;  // cells covered, in whole or in part
+};
+
+Placement PlacePicture(std::string& out, int termRows, int termColumns, int background,
+                       ColourMode colours) {
     int cellW = 8, cellH = 16;
     CellPixels(termRows, termColumns, cellW, cellH);
-    // The picture keeps the 4:3 shape of the PC display and stays clear of the
-    // last row, so that the terminal never scrolls under it.
     int boxW = termColumns * cellW, boxH = std::max(1, termRows - 1) * cellH;
     int outW = boxW, outH = boxW * 3 / 4;
     if (outH > boxH) {
         outH = boxH;
         outW = boxH * 4 / 3;
     }
-    outW = std::max(outW, 1);
-    outH = std::max(outH, 1);
-
-    // The picture stands in the middle of the top rows; the cells around it,
-    // and those it covers only in part, are blank in the graphics screen's
-    // background colour, so that the picture sits on the PC's own screen.
-    int coveredCols = std::min(termColumns, (outW + cellW - 1) / cellW);
-    int fullCols = std::min(termColumns, outW / cellW);
-    int fullRows = std::min(termRows, outH / cellH);
-    int left = (termColumns - coveredCols) / 2;
-    out += Sgr("0;" + BackgroundParams(p.Background, colours));
+    Placement place;
+    place.Width = std::max(outW, 1);
+    place.Height = std::max(outH, 1);
+    place.Columns = std::min(termColumns, (place.Width + cellW - 1) / cellW);
+    place.Rows = std::min(termRows, (place.Height + cellH - 1) / cellH);
+    int fullCols = std::min(termColumns, place.Width / cellW);
+    int fullRows = std::min(termRows, place.Height / cellH);
+    int left = (termColumns - place.Columns) / 2;
+    out += Sgr("0;" + BackgroundParams(background, colours));
     for (int r = 1; r <= termRows; ++r) {
         if (r <= fullRows) {
             if (left > 0) {
@@ -168,6 +179,13 @@ std::string RenderSixel(const Picture& p, int termRows, int termColumns, ColourM
     }
     out += AttributesOff;
     out += CursorToRowColumn(1, left + 1);
+    return place;
+}
+
+std::string RenderSixel(const Picture& p, int termRows, int termColumns, ColourMode colours) {
+    std::string out;
+    const Placement place = PlacePicture(out, termRows, termColumns, p.Background, colours);
+    const int outW = place.Width, outH = place.Height;
 
     std::vector<int> xs = BlockEdges(p.Width, outW), ys = BlockEdges(p.Height, outH);
     // The scaled picture, each output pixel the strongest colour of its block.
@@ -232,6 +250,61 @@ void AppendBraille(std::string& out, int dots) {
 char AsciiShade(int litDots) {
     static const char shades[9] = {' ', '.', '.', ':', ':', '+', '+', '#', '#'};
     return shades[std::clamp(litDots, 0, 8)];
+}
+
+// The picture through the kitty graphics protocol: the framebuffer's own
+// pixels as 24-bit RGB (zlib-compressed where the build has zlib), scaled by
+// the terminal to the cells it covers, sent in chunks; the picture shown
+// before is removed first. No answers (q=2), and the cursor stays where it is
+// (C=1).
+std::string RenderKitty(const Picture& p, int termRows, int termColumns, ColourMode colours) {
+    std::string out = KittyDeletePicture;
+    const Placement place = PlacePicture(out, termRows, termColumns, p.Background, colours);
+    std::string rgb;
+    rgb.reserve(p.Shown.size() * 3);
+    for (uint8_t c : p.Shown) {
+        const Rgb colour = PcColour(c);
+        rgb += static_cast<char>(colour.R);
+        rgb += static_cast<char>(colour.G);
+        rgb += static_cast<char>(colour.B);
+    }
+    std::string compression;
+#ifdef KORVANE_HAVE_ZLIB
+    uLongf packedSize = compressBound(static_cast<uLong>(rgb.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(rgb.data()), static_cast<uLong>(rgb.size()),
+                  Z_BEST_SPEED) == Z_OK) {
+        packed.resize(packedSize);
+        compression = ",o=z";
+        rgb.swap(packed);
+    }
+#endif
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string base64;
+    base64.reserve((rgb.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        uint32_t v = static_cast<uint8_t>(rgb[i]) << 16;
+        if (i + 1 < rgb.size()) v |= static_cast<uint8_t>(rgb[i + 1]) << 8;
+        if (i + 2 < rgb.size()) v |= static_cast<uint8_t>(rgb[i + 2]);
+        base64 += digits[(v >> 18) & 63];
+        base64 += digits[(v >> 12) & 63];
+        base64 += i + 1 < rgb.size() ? digits[(v >> 6) & 63] : '=';
+        base64 += i + 2 < rgb.size() ? digits[v & 63] : '=';
+    }
+    for (size_t at = 0; at < base64.size(); at += KittyChunk) {
+        const bool last = at + KittyChunk >= base64.size();
+        out += KittyStart;
+        if (at == 0) {
+            out += "a=T,f=24,i=1,s=" + std::to_string(p.Width) + ",v=" + std::to_string(p.Height) +
+                   ",c=" + std::to_string(place.Columns) + ",r=" + std::to_string(place.Rows) +
+                   ",C=1,q=2" + compression + ",";
+        }
+        out += last ? "m=0;" : "m=1;";
+        out.append(base64, at, KittyChunk);
+        out += StringTerminator;
+    }
+    return out;
 }
 
 std::string RenderCells(const Picture& p, int termRows, int termColumns, bool utf8,
@@ -358,6 +431,7 @@ GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut, std::string& received) {
     const char* forced = std::getenv("KORVANE_GRAPHICS");
     if (forced && std::strcmp(forced, "sixel") == 0) return GraphicsStyle::Sixel;
     if (forced && std::strcmp(forced, "braille") == 0) return GraphicsStyle::Braille;
+    if (forced && std::strcmp(forced, "kitty") == 0) return GraphicsStyle::Kitty;
     if (fdIn < 0 || fdOut < 0 || !isatty(fdIn) || !isatty(fdOut)) return GraphicsStyle::Braille;
 
     // The reply must not be echoed nor wait for a line end.
@@ -371,7 +445,7 @@ GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut, std::string& received) {
         restore = tcsetattr(fdIn, TCSANOW, &raw) == 0;
     }
 
-    const std::string query = DeviceAttributesQuery;
+    const std::string query = std::string(KittyQuery) + DeviceAttributesQuery;
     bool sent = write(fdOut, query.data(), query.size()) == static_cast<ssize_t>(query.size());
     std::string reply;
     long long deadline = MillisecondClock() + 100;
@@ -393,8 +467,17 @@ GraphicsStyle DetectGraphicsStyle(int fdIn, int fdOut, std::string& received) {
             break;
     }
     if (restore) tcsetattr(fdIn, TCSANOW, &saved);
+    // The kitty answer is an APC string, which the key decoder would take for
+    // keys: it is taken out here.
+    const bool kitty = reply.find(KittyQueryAnswer) != std::string::npos;
+    for (size_t at = reply.find(KittyStart); at != std::string::npos;
+         at = reply.find(KittyStart, at)) {
+        size_t end = reply.find(StringTerminator, at);
+        reply.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+    }
     received = reply;
-    return ListsSixel(reply) ? GraphicsStyle::Sixel : GraphicsStyle::Braille;
+    if (ListsSixel(reply)) return GraphicsStyle::Sixel;
+    return kitty ? GraphicsStyle::Kitty : GraphicsStyle::Braille;
 }
 
 std::string RenderGraphics(GraphicsStyle style, int termRows, int termColumns, bool utf8,
@@ -404,5 +487,12 @@ std::string RenderGraphics(GraphicsStyle style, int termRows, int termColumns, b
     if (style == GraphicsStyle::Sixel && p.Width > 0) {
         return RenderSixel(p, termRows, termColumns, colours);
     }
+    if (style == GraphicsStyle::Kitty && p.Width > 0) {
+        return RenderKitty(p, termRows, termColumns, colours);
+    }
     return RenderCells(p, termRows, termColumns, utf8, colours);
+}
+
+std::string LeaveGraphics(GraphicsStyle style) {
+    return style == GraphicsStyle::Kitty ? KittyDeletePicture : "";
 }

@@ -232,3 +232,12 @@ void EndFromSignal(int signalNumber) {
     std::fflush(nullptr);
     _exit(128 + signalNumber);
 }
+
+std::string InstalledDataFile(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error) return "";
+    const fs::path file = program.parent_path().parent_path() / KORVANE_DATA_SUBDIR / name;
+    return fs::is_regular_file(file, error) ? file.string() : "";
+}

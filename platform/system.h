@@ -46,3 +46,9 @@ void SetProgramEndHandler(ProgramEndHandler handler);
 
 // A line written to standard error after the terminal is restored at the end.
 void SetFarewellMessage(const std::string& text);
+
+// The Linux path of a file installed with the program (the help file, the
+// example designs): share/korvane/NAME beside the program's own bin/ folder,
+// wherever the installation was put. "" when there is no such ordinary file
+// (a program run from its build folder).
+std::string InstalledDataFile(const std::string& name);

@@ -167,6 +167,9 @@ bool endingFromSignal = false;
 ColourMode colours = ColourMode::Ansi16;
 bool utf8 = true;
 GraphicsStyle graphicsStyle = GraphicsStyle::Braille;
+// What removes a picture of the graphics screen, made when the style is known
+// (GiveTerminalNow runs in signal handlers and cannot build it).
+std::string leaveGraphicsBytes;
 int termRows = ScreenRows, termColumns = ScreenColumns;
 bool tooSmall = false;
 bool noticeShown = false;
@@ -218,6 +221,8 @@ void Wake() {
 void GiveTerminalNow() {
     if (!rawNow) return;
     rawNow = 0;
+    if (!leaveGraphicsBytes.empty())
+        WriteBytes(leaveGraphicsBytes.data(), leaveGraphicsBytes.size());
     WriteBytes(GiveTerminalBack, sizeof GiveTerminalBack - 1);
     while (tcsetattr(InFd, TCSANOW, &savedModes) != 0 && errno == EINTR) {
     }
@@ -413,6 +418,7 @@ bool TerminalStart() {
     KeyboardTakeTypedAhead();
     std::string probed;
     graphicsStyle = DetectGraphicsStyle(InFd, OutFd, probed);
+    leaveGraphicsBytes = LeaveGraphics(graphicsStyle);
     KeyboardFeed(probed);
     TerminalPresent();
     return true;
@@ -441,6 +447,7 @@ void TerminalPresent() {
         }
         shownValid = false;  // back in text mode everything is painted again
     } else if (tooSmall) {
+        if (shownMode != mode && shownMode != -1) out += leaveGraphicsBytes;
         if (!noticeShown || shownMode != mode) {
             out += std::string(AttributesOff) + CursorHide + EraseScreen + CursorHome +
                    TooSmallNotice(termColumns);
@@ -448,6 +455,7 @@ void TerminalPresent() {
         }
         shownValid = false;
     } else {
+        if (shownMode != mode && shownMode != -1) out += leaveGraphicsBytes;
         CaptureTextFrame(next);
         out += RenderTextFrame(shownValid && shownMode == TextMode ? &shown : nullptr, next,
                                colours, utf8);

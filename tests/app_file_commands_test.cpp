@@ -397,6 +397,96 @@ TEST_F(FileCommandsTest, ChangedMarkClearedByOpenSaveAndCreate) {
     EXPECT_TRUE(State.DesignChanged);
 }
 
+// ---- Open without the picker (a design file named at start) ----
+
+// What Open leaves of a design, to compare two ways of opening.
+struct OpenedDesign {
+    std::string FileName, Title, LastSaved, Source, MatchType;
+    float Gain, ScaleDiameter, Frequency;
+    int Count;
+    std::vector<float> Elements;
+};
+
+OpenedDesign Opened() {
+    OpenedDesign d{State.FileName,     State.Design.Title, State.Design.LastSaved,     State.Design.Source,
+                   State.MatchType,    State.Results.Gain,  State.ScaleDiameter, State.Design.Frequency,
+                   State.Design.ElementCount, {}};
+    for (int i = 1; i <= MaxElements; ++i) {
+        d.Elements.push_back(State.Design.ElementLength[i]);
+        d.Elements.push_back(State.Design.ElementSpacing[i]);
+        d.Elements.push_back(State.Design.ElementDiameter[i]);
+    }
+    return d;
+}
+
+void ExpectSameOpened(const OpenedDesign& a, const OpenedDesign& b) {
+    EXPECT_EQ(a.FileName, b.FileName);
+    EXPECT_EQ(a.Title, b.Title);
+    EXPECT_EQ(a.LastSaved, b.LastSaved);
+    EXPECT_EQ(a.Source, b.Source);
+    EXPECT_EQ(a.MatchType, b.MatchType);
+    EXPECT_EQ(a.Gain, b.Gain);
+    EXPECT_EQ(a.ScaleDiameter, b.ScaleDiameter);
+    EXPECT_EQ(a.Frequency, b.Frequency);
+    EXPECT_EQ(a.Count, b.Count);
+    EXPECT_EQ(a.Elements, b.Elements);
+}
+
+TEST_F(FileCommandsTest, NamedFileOpensAsThePickedOne) {
+    mkdir((folder + "/beams").c_str(), 0755);
+    WriteLinuxFile(folder + "/two metre beam.kvn", WriteDesignFile(ReferenceRecord()));
+    WriteLinuxFile(folder + "/GOOD.KVN", WriteDesignFile(ReferenceRecord()));
+    struct Case {
+        std::string Pick;
+        std::vector<std::string> Paths;  // Linux paths naming the same file
+    } cases[] = {
+        {"GOOD.KVN", {"GOOD.KVN", "./beams/../GOOD.KVN", folder + "/GOOD.KVN"}},
+        {DosNameOf(folder, "two metre beam.kvn"),
+         {"two metre beam.kvn", "beams/../two metre beam.kvn", folder + "/two metre beam.kvn"}},
+    };
+    for (const Case& c : cases) {
+        MakeOtherDesign();
+        State.MatchType = "GAMMA";
+        ASSERT_EQ(Run(KeysToPick(c.Pick), [] { OpenDesign(); }), 0);
+        const OpenedDesign picked = Opened();
+        ASSERT_EQ(picked.Count, 3) << c.Pick;
+        for (const std::string& path : c.Paths) {
+            MakeOtherDesign();
+            State.MatchType = "GAMMA";
+            const std::string name = DosNameOfLinuxPath(path);
+            ASSERT_EQ(Run("", [&] { OpenDesignNamed(name); }), 0);
+            SCOPED_TRACE(path);
+            ExpectSameOpened(Opened(), picked);
+            EXPECT_EQ(HeadlessBeepCount(), 0);
+        }
+    }
+}
+
+TEST_F(FileCommandsTest, NamedFileThatCannotBeReadKeepsTheDesignAndSaysWhy) {
+    const std::string good = WriteDesignFile(ReferenceRecord());
+    WriteLinuxFile(folder + "/NOTES.KVN", "Shopping list\r\nmilk\r\n");
+    WriteLinuxFile(folder + "/SHORT.KVN", CutAfterLines(good, 12));
+    struct Case {
+        const char* Path;
+        const char* Status;  // on row 25 from column 5
+    } cases[] = {
+        {"NOTES.KVN", "Not a KORVANE file"},
+        {"SHORT.KVN", " FILE NOT READ: "},
+        {"MISSING.KVN", "File not found"},
+    };
+    for (const Case& c : cases) {
+        MakeOtherDesign();
+        DesignState before = State;
+        const std::string name = DosNameOfLinuxPath(c.Path);
+        ASSERT_EQ(Run("", [&] { OpenDesignNamed(name); }), 0);
+        SCOPED_TRACE(c.Path);
+        ExpectSameDesign(before);
+        EXPECT_NE(HeadlessRow(25).find(c.Status), std::string::npos) << HeadlessRow(25);
+        EXPECT_GE(HeadlessBeepCount(), 2);
+        EXPECT_FALSE(FileIsOpen(1));
+    }
+}
+
 // ---- Save ----
 
 // The reference design after the editor: results cleared.

@@ -10,6 +10,7 @@
 #include "core/options_file.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "tests/support/headless.h"
 #include "platform/terminal_internal.h"
 #include "tests/reference_design.h"
@@ -130,6 +131,39 @@ TEST_F(MenusTest, StartsAndShowsTheMainBar) {
     EXPECT_EQ(HeadlessRow(1).substr(0, 21), " KORVANE  version 4.1");
     EXPECT_EQ(ScreenAttr(1, 1), (15 - 8) * 16 + 1);  // banner: main colours swapped
     EXPECT_EQ(ScreenAttr(3, 2), 1 * 16 + 15);
+}
+
+// korvane FILE: the program starts with the file opened, or, when it cannot be
+// read, with no design and the main bar, as after any refused Open.
+TEST_F(MenusTest, StartsWithADesignFileOpened) {
+    const std::string design =
+        "QZ5ORB KORVANE FILE\r\n3 EL REFERENCE\r\n12-20-2026\r\nNONE\r\nNONE\r\n"
+        " 7.54 \r\n 23.5 \r\n 34.4 \r\n-16.3 \r\n 3 \r\n"
+        " 1.04 0 .006 \r\n .98 .4 .006 \r\n .92 .7 .006 \r\n 144 \r\n";
+    WriteFile("GOOD.KVN", design);
+    WriteFile("NOTES.KVN", "Shopping list\r\n");
+    struct Case {
+        const char* File;
+        int Elements;
+    } cases[] = {{"GOOD.KVN", 3}, {"NOTES.KVN", 0}, {"MISSING.KVN", 0}};
+    for (const Case& c : cases) {
+        ResetState();
+        const std::string name = DosNameOfLinuxPath(c.File);
+        HeadlessKeys("");
+        EXPECT_EQ(HeadlessRun([&] { RunKorvane(name); }), -1) << c.File;
+        ExpectBar(MainBar, c.File);
+        EXPECT_EQ(State.Design.ElementCount, c.Elements) << c.File;
+        EXPECT_EQ(DesignPresent(), c.Elements > 0) << c.File;
+        if (c.Elements > 0) {
+            EXPECT_EQ(State.FileName, name);
+            EXPECT_EQ(State.Design.Title, "3 EL REFERENCE");
+            EXPECT_NE(HeadlessRow(3).find("FILE: " + name), std::string::npos);
+        } else {
+            EXPECT_EQ(State.FileName, "NONE");
+            EXPECT_GE(HeadlessBeepCount(), 4) << c.File;  // options missing, then the file
+        }
+        HeadlessClearSounds();
+    }
 }
 
 TEST_F(MenusTest, DamagedOptionsFileStillStarts) {

@@ -9,7 +9,7 @@ set -u
 
 if ! command -v tmux >/dev/null 2>&1; then
     echo "tmux is not installed: skipped"
-    exit 0
+    exit 77
 fi
 
 BUILD=$(cd "$1" && pwd)
@@ -154,10 +154,15 @@ if command -v xterm >/dev/null && command -v Xvfb >/dev/null && command -v xwd >
     [ "$(cat "$WORK/xterm-exit" 2>/dev/null)" = "0" ] || fail "sixel: the demo did not end with 0"
 else
     echo "xterm, Xvfb, xwd or xdotool not installed: sixel run skipped"
+    sixel_skipped=yes
 fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
     exit 1
+fi
+if [ "${sixel_skipped:-no}" = yes ]; then
+    echo "graphics demo: braille checks passed, sixel checks not run: skipped"
+    exit 77
 fi
 echo "graphics demo: all checks passed"

@@ -10,7 +10,7 @@ set -u
 build=$(cd "${1:?build dir}" && pwd)
 if ! command -v tmux >/dev/null 2>&1; then
     echo "SKIP: tmux is not installed"
-    exit 0
+    exit 77
 fi
 demo="$build/terminal_demo"
 [ -x "$demo" ] || { echo "FAIL: $demo not built"; exit 1; }

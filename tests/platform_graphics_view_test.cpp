@@ -1,5 +1,5 @@
-// How the graphics screen reaches a terminal: braille cells (or ASCII shades)
-// and sixel images, and the device-attributes query.
+// How the graphics screen reaches a terminal: braille cells (or ASCII shades),
+// sixel images and kitty graphics protocol images, and the start-up queries.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -17,6 +17,10 @@
 #include "platform/graphics_view.h"
 #include "platform/terminal.h"
 #include "tests/support/headless.h"
+
+#ifdef KORVANE_HAVE_ZLIB
+#include <zlib.h>
+#endif
 
 namespace {
 
@@ -446,11 +450,173 @@ TEST_F(GraphicsViewTest, SixelKeepsTextAsPixels) {
     EXPECT_GT(white, 50);
 }
 
+// A kitty graphics protocol transmission as the protocol documents it: APC
+// strings ESC _ G <key=value,...> ; <base64> ESC \, the first carrying the
+// control keys, each but the last with m=1 and a payload of 4096 bytes or a
+// multiple of 4, the last with m=0.
+struct KittyImage {
+    std::map<std::string, std::string> Keys;  // of the first chunk
+    std::string Rgb;                          // the payload decoded
+    bool DeletedFirst = false;
+    bool WellFormed = true;
+    int Chunks = 0;
+    int Byte(int x, int y, int k) const {
+        int width = std::stoi(Keys.at("s"));
+        return static_cast<uint8_t>(Rgb[(static_cast<size_t>(y) * width + x) * 3 + k]);
+    }
+};
+
+std::string Base64Decode(const std::string& text, bool& ok) {
+    std::string out;
+    ok = text.size() % 4 == 0;
+    uint32_t v = 0;
+    int bits = 0;
+    for (char c : text) {
+        int d;
+        if (c >= 'A' && c <= 'Z')
+            d = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            d = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            d = c - '0' + 52;
+        else if (c == '+')
+            d = 62;
+        else if (c == '/')
+            d = 63;
+        else if (c == '=')
+            break;
+        else {
+            ok = false;
+            break;
+        }
+        v = (v << 6) | static_cast<uint32_t>(d);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((v >> bits) & 0xff);
+        }
+    }
+    return out;
+}
+
+KittyImage ReadKitty(const std::string& bytes) {
+    KittyImage img;
+    const std::string remove = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
+    img.DeletedFirst = bytes.compare(0, remove.size(), remove) == 0;
+    std::string payload;
+    bool last = false;
+    for (size_t at = bytes.find("\x1b_G", img.DeletedFirst ? remove.size() : 0);
+         at != std::string::npos; at = bytes.find("\x1b_G", at + 1)) {
+        size_t semi = bytes.find(';', at);
+        size_t end = bytes.find("\x1b\\", at);
+        if (semi == std::string::npos || end == std::string::npos || semi > end || last) {
+            img.WellFormed = false;
+            break;
+        }
+        std::map<std::string, std::string> keys;
+        std::string control = bytes.substr(at + 3, semi - at - 3);
+        for (size_t p = 0; p <= control.size();) {
+            size_t comma = control.find(',', p);
+            if (comma == std::string::npos) comma = control.size();
+            std::string pair = control.substr(p, comma - p);
+            size_t eq = pair.find('=');
+            if (eq == std::string::npos)
+                img.WellFormed = false;
+            else
+                keys[pair.substr(0, eq)] = pair.substr(eq + 1);
+            p = comma + 1;
+        }
+        std::string chunk = bytes.substr(semi + 1, end - semi - 1);
+        if (img.Chunks == 0) {
+            img.Keys = keys;
+        } else if (keys.size() != 1) {
+            img.WellFormed = false;  // later chunks carry only m
+        }
+        last = keys["m"] == "0";
+        if (!last && (keys["m"] != "1" || chunk.size() % 4 != 0 || chunk.size() > 4096)) {
+            img.WellFormed = false;
+        }
+        payload += chunk;
+        ++img.Chunks;
+    }
+    if (!last) img.WellFormed = false;
+    bool ok = false;
+    img.Rgb = Base64Decode(payload, ok);
+    if (!ok) img.WellFormed = false;
+    if (img.Keys.count("o")) {
+#ifdef KORVANE_HAVE_ZLIB
+        // RFC 1950 zlib data of the s x v x 3 bytes.
+        uLongf size = 640 * 480 * 3;
+        std::string raw(size, '\0');
+        if (img.Keys["o"] != "z" ||
+            uncompress(reinterpret_cast<Bytef*>(raw.data()), &size,
+                       reinterpret_cast<const Bytef*>(img.Rgb.data()), img.Rgb.size()) != Z_OK) {
+            img.WellFormed = false;
+        }
+        raw.resize(size);
+        img.Rgb = raw;
+#else
+        img.WellFormed = false;
+#endif
+    }
+    return img;
+}
+
+TEST_F(GraphicsViewTest, KittyImageOfTheFramebuffer) {
+    SetColours(7, 1);
+    SetScreenMode(EgaMode);
+    GraphicsLine(0, 175, 639, 175, 14);
+    GraphicsPixel(10, 20, 12);
+    // A busy patch, so that even compressed the picture takes several chunks.
+    for (int y = 200; y < 340; ++y) {
+        for (int x = 400; x < 640; ++x) GraphicsPixel(x, y, (x * 7 + y * y * 13 + x * y) % 16);
+    }
+    const std::string out = RenderGraphics(GraphicsStyle::Kitty, 25, 80, true, ColourMode::Ansi16);
+    KittyImage img = ReadKitty(out);
+    ASSERT_TRUE(img.WellFormed);
+    EXPECT_TRUE(img.DeletedFirst);  // the picture before it goes first
+    EXPECT_GT(img.Chunks, 1);
+    EXPECT_EQ(img.Keys["a"], "T");   // transmit and show
+    EXPECT_EQ(img.Keys["f"], "24");  // RGB
+    EXPECT_EQ(img.Keys["i"], "1");
+    EXPECT_EQ(img.Keys["q"], "2");  // no answers to read
+    EXPECT_EQ(img.Keys["C"], "1");  // the cursor does not move
+    EXPECT_EQ(img.Keys["s"], "640");
+    EXPECT_EQ(img.Keys["v"], "350");
+    ASSERT_EQ(img.Rgb.size(), 640u * 350 * 3);
+    // The cells it covers keep the 4:3 shape and stay clear of the last row.
+    const int columns = std::stoi(img.Keys["c"]), rows = std::stoi(img.Keys["r"]);
+    EXPECT_LE(columns, 80);
+    EXPECT_LE(rows, 24);
+    EXPECT_NEAR(columns * 8.0 / (rows * 16.0), 4.0 / 3.0, 0.05);
+    // The framebuffer's own pixels in the PC colours: background blue.
+    struct Probe {
+        int X, Y, R, G, B;
+    } probes[] = {{0, 0, 0, 0, 170},
+                  {300, 175, 255, 255, 85},
+                  {10, 20, 255, 85, 85},
+                  {639, 349, 0, 0, 170},
+                  {401, 201, 255, 85, 255}};
+    for (const Probe& p : probes) {
+        EXPECT_EQ(img.Byte(p.X, p.Y, 0), p.R) << p.X << "," << p.Y;
+        EXPECT_EQ(img.Byte(p.X, p.Y, 1), p.G) << p.X << "," << p.Y;
+        EXPECT_EQ(img.Byte(p.X, p.Y, 2), p.B) << p.X << "," << p.Y;
+    }
+}
+
+TEST_F(GraphicsViewTest, KittyPictureIsRemovedWhenTheGraphicsScreenIsLeft) {
+    EXPECT_EQ(LeaveGraphics(GraphicsStyle::Kitty), "\x1b_Ga=d,d=I,i=1,q=2\x1b\\");
+    EXPECT_EQ(LeaveGraphics(GraphicsStyle::Sixel), "");
+    EXPECT_EQ(LeaveGraphics(GraphicsStyle::Braille), "");
+}
+
 TEST_F(GraphicsViewTest, ForcedStyle) {
     setenv("KORVANE_GRAPHICS", "sixel", 1);
     EXPECT_EQ(DetectGraphicsStyle(-1, -1), GraphicsStyle::Sixel);
     setenv("KORVANE_GRAPHICS", "braille", 1);
     EXPECT_EQ(DetectGraphicsStyle(-1, -1), GraphicsStyle::Braille);
+    setenv("KORVANE_GRAPHICS", "kitty", 1);
+    EXPECT_EQ(DetectGraphicsStyle(-1, -1), GraphicsStyle::Kitty);
     unsetenv("KORVANE_GRAPHICS");
     EXPECT_EQ(DetectGraphicsStyle(-1, -1), GraphicsStyle::Braille);
 }
@@ -474,10 +640,11 @@ struct Pty {
     }
 };
 
-GraphicsStyle AskWithReply(const std::string& reply, std::string& query, bool& leftover) {
+GraphicsStyle AskWithReply(const std::string& reply, std::string& query, bool& leftover,
+                           std::string* received = nullptr) {
     Pty pty;
     std::thread terminal([&] {
-        char buffer[16];
+        char buffer[256];
         pollfd pfd{pty.Master, POLLIN, 0};
         if (poll(&pfd, 1, 2000) > 0) {
             ssize_t n = read(pty.Master, buffer, sizeof buffer);
@@ -488,7 +655,9 @@ GraphicsStyle AskWithReply(const std::string& reply, std::string& query, bool& l
             (void)w;
         }
     });
-    GraphicsStyle style = DetectGraphicsStyle(pty.Slave, pty.Slave);
+    std::string bytes;
+    GraphicsStyle style = DetectGraphicsStyle(pty.Slave, pty.Slave, bytes);
+    if (received) *received = bytes;
     terminal.join();
     pollfd pfd{pty.Slave, POLLIN, 0};
     leftover = poll(&pfd, 1, 0) > 0;
@@ -499,7 +668,9 @@ TEST_F(GraphicsViewTest, DeviceAttributesQuery) {
     std::string query;
     bool leftover = true;
     EXPECT_EQ(AskWithReply("\x1b[?62;4;9;22c", query, leftover), GraphicsStyle::Sixel);
-    EXPECT_EQ(query, "\x1b[c");
+    // The kitty graphics query (a 1x1 RGB image, id 31, not stored), then the
+    // device attributes.
+    EXPECT_EQ(query, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
     EXPECT_FALSE(leftover);  // the reply never reaches the keyboard
     EXPECT_EQ(AskWithReply("\x1b[?62;9;22c", query, leftover), GraphicsStyle::Braille);
     EXPECT_FALSE(leftover);
@@ -507,6 +678,29 @@ TEST_F(GraphicsViewTest, DeviceAttributesQuery) {
     // No answer at all: the question gives up on its own.
     EXPECT_EQ(AskWithReply("", query, leftover), GraphicsStyle::Braille);
     EXPECT_FALSE(leftover);
+}
+
+TEST_F(GraphicsViewTest, KittyAnswerBeforeTheDeviceAttributes) {
+    const std::string ok = "\x1b_Gi=31;OK\x1b\\";
+    struct Case {
+        std::string Reply;
+        GraphicsStyle Expected;
+    } cases[] = {
+        {ok + "\x1b[?62;22c", GraphicsStyle::Kitty},
+        {ok + "\x1b[?62;4;22c", GraphicsStyle::Sixel},  // sixel where both work
+        {"\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62;22c", GraphicsStyle::Braille},
+        {"\x1b[?62;22c", GraphicsStyle::Braille},
+    };
+    for (const Case& c : cases) {
+        std::string query, received;
+        bool leftover = true;
+        EXPECT_EQ(AskWithReply(c.Reply, query, leftover, &received), c.Expected) << c.Reply;
+        EXPECT_FALSE(leftover);
+        // The keyboard is handed the device attributes reply only.
+        EXPECT_EQ(
+            received,
+            "\x1b[?62;" + std::string(c.Expected == GraphicsStyle::Sixel ? "4;" : "") + "22c");
+    }
 }
 
 }  // namespace

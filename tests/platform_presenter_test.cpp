@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/terminal.h"
 #include "platform/terminal_internal.h"
 
 namespace {
@@ -371,6 +373,35 @@ TEST(PresenterOnPty, KeysTypedWhileTheTerminalIsAskedAreKept) {
     ASSERT_TRUE(WaitShown(run, "\x1b[c"));
     WriteAllTo(run.Master, "y\x1b[?62;4cz");
     EXPECT_EQ(FinishPty(run), "C121 C122 ");
+}
+
+// A terminal that answers the kitty graphics query and offers no sixel: the
+// graphics screen goes out as a kitty image, leaving it removes the image
+// before the text screen is painted, and the answer is no key.
+TEST(PresenterOnPty, KittyTerminalGetsTheGraphicsScreenAsAnImage) {
+    PtyRun run;
+    StartOnPty(run, "", [](int report) {
+        if (!TerminalStart()) _exit(3);
+        SetScreenMode(EgaMode);
+        GraphicsLine(0, 0, 639, 349, 14);
+        TerminalPresent();
+        SetScreenMode(TextMode);
+        PutText("BACK", 10, 1, 0x07);
+        ReportKeys(report, 1);
+    });
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitShown(run, "\x1b[c"));
+    WriteAllTo(run.Master, "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c");
+    ASSERT_TRUE(WaitShown(run, "BACK"));
+    WriteAllTo(run.Master, "k");
+    EXPECT_EQ(FinishPty(run), "C107 ");
+    const std::string shown = run.ShownSoFar();
+    const std::string remove = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
+    const size_t image = shown.find("\x1b_Ga=T,f=24,i=1,s=640,v=350,");
+    ASSERT_NE(image, std::string::npos);
+    const size_t removed = shown.find(remove, image);
+    ASSERT_NE(removed, std::string::npos);
+    EXPECT_LT(removed, shown.find("BACK"));
 }
 
 TEST(PresenterOnPty, TheDrawingThatAnswersAKeyIsOneFrame) {

@@ -1,7 +1,8 @@
 // The 3-element 144 MHz design the engine's reference values are given for:
 // lengths 1.04, 0.98, 0.92 m, positions 0, 0.4, 0.7 m, diameters 6 mm
-// (about 34.4 - j16.3 ohms, 7.54 dBi, 23.5 dB). Only the design's
-// frequency and elements are set; everything else in State is left alone.
+// (about 34.4 - j16.3 ohms, 7.54 dBi, 23.5 dB), and a long 24-element
+// beam. Only the design's frequency and elements are set; everything else in
+// State is left alone.
 #pragma once
 
 #include "core/design_state.h"

@@ -4,7 +4,7 @@
 
 if ! command -v tmux >/dev/null 2>&1; then
     echo "tmux is not installed: skipped"
-    exit 0
+    exit 77
 fi
 
 # How long keys() waits after sending, in seconds.
