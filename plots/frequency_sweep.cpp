@@ -70,8 +70,7 @@ bool AskSweepRange(float& from, float& to) {
         DrawMainDisplay();
         if (to > from && key != ExitInvalid) break;
         ShowStatus("TRY AGAIN!");
-        Beep();
-        Beep();
+        TwoBeeps();
     }
     return key != ExitEsc;
 }
@@ -101,7 +100,7 @@ bool EvaluateAtFrequency(float f) {
     State.Design.Frequency = f;
     if (!ModelProblem().empty()) return false;
     CalculateDesign();
-    return true;
+    return EvaluationProblem().empty();
 }
 
 int DrawFrequencySweep(float from, float to) {

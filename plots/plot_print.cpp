@@ -126,10 +126,7 @@ double EnterPlotScreen() {
 bool RefusedOutsideModel() {
     const std::string problem = ModelProblem();
     if (problem.empty()) return false;
-    ShowStatus(problem);
-    Beep();
-    Beep();
-    HoldStatus();
+    ShowRefusal(problem);
     return true;
 }
 

@@ -9,7 +9,7 @@
 #include "app/main_display.h"
 #include "core/design_state.h"
 #include "platform/console.h"
-#include "tools/refusal.h"
+#include "app/main_display.h"
 #include "ui/fields.h"
 #include "ui/makewind.h"
 
@@ -68,14 +68,14 @@ void RunCalculator(Section section) {
             break;
         case Section::Folded:
             if (values[0] == 0) {
-                RefuseTool(" THE ELEMENT DIAMETER CAN NOT BE 0 ");
+                ShowRefusal(" THE ELEMENT DIAMETER CAN NOT BE 0 ");
                 return;
             }
             d = FoldedDiameter(values[0], values[1], values[2]);
             break;
     }
     if (!std::isfinite(d) || d <= 0) {
-        RefuseTool(" NO EFFECTIVE DIAMETER FOR THESE DIMENSIONS ");
+        ShowRefusal(" NO EFFECTIVE DIAMETER FOR THESE DIMENSIONS ");
         return;
     }
     State.ScaleDiameter = d;

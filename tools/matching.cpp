@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/main_display.h"
-#include "app/refusal.h"
+#include "app/main_display.h"
 #include "core/design_state.h"
 #include "engine/complex_math.h"
 #include "engine/evaluate.h"
@@ -173,7 +173,7 @@ void RunMatch(MatchKind kind, const char* title) {
     DrawMainDisplay();
 
     if (!ComputeMatch(kind)) {
-        RefuseWithStatus(MatchNotPossible);
+        ShowRefusal(MatchNotPossible);
         return;
     }
     DrawMainDisplay();

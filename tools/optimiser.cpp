@@ -16,7 +16,7 @@
 #include "platform/console.h"
 #include "plots/plot_print.h"
 #include "plots/side_lobe_plot.h"
-#include "tools/refusal.h"
+#include "app/main_display.h"
 #include "ui/fields.h"
 #include "ui/makewind.h"
 
@@ -137,7 +137,14 @@ bool TryStep(const SearchVariable& variable, float value, float best, const Sear
         stored = before;
         return false;
     }
+    MarkDesignChanged();
     EvaluateVariable(variable);
+    if (!EvaluationProblem().empty()) {
+        // Results the model cannot stand by count as worse.
+        stored = before;
+        EvaluateVariable(variable);
+        return false;
+    }
     if (goal.Merit != MeritKind::SideLobes) Redraw();
     merit = MeritOf(goal);
     return std::isfinite(merit);
@@ -310,7 +317,7 @@ SearchOutcome LineSearch(const SearchVariable& variable, float h, const SearchGo
 namespace {
 
 void EndOfSearch(const SearchOutcome& outcome) {
-    if (outcome.End == SearchEnd::Stuck) RefuseTool(StuckMessage);
+    if (outcome.End == SearchEnd::Stuck) ShowRefusal(StuckMessage);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "engine/evaluate.h"
 #include "engine/model_check.h"
 #include "platform/console.h"
-#include "tools/refusal.h"
+#include "app/main_display.h"
 #include "ui/fields.h"
 #include "ui/makewind.h"
 
@@ -73,7 +73,7 @@ void ScaleDesign() {
                 State.PopBack, 1, 0, exitKey, newDiameter);
     if (exitKey == ExitEsc || exitKey == ExitInvalid) return;
     if (newDiameter == 0) {
-        RefuseTool(" THE NEW ELEMENT DIAMETER CAN NOT BE 0 ");
+        ShowRefusal(" THE NEW ELEMENT DIAMETER CAN NOT BE 0 ");
         return;
     }
 
@@ -90,13 +90,13 @@ void ScaleDesign() {
                           lambda2, length)) {
             const std::string element = " ELEMENT " + std::to_string(i);
             if (!(State.Design.ElementLength[i] > 0)) {
-                RefuseTool(element + " HAS NO LENGTH: NOTHING SCALED ");
+                ShowRefusal(element + " HAS NO LENGTH: NOTHING SCALED ");
             } else if (!(State.Design.ElementDiameter[i] > 0)) {
-                RefuseTool(element + " HAS NO DIAMETER: NOTHING SCALED ");
+                ShowRefusal(element + " HAS NO DIAMETER: NOTHING SCALED ");
             } else if (!RuleHolds(lambda2 / newDiameter)) {
-                RefuseTool(" THE NEW DIAMETER IS TOO THICK FOR THE SCALING RULE ");
+                ShowRefusal(" THE NEW DIAMETER IS TOO THICK FOR THE SCALING RULE ");
             } else {
-                RefuseTool(element + " IS TOO THICK FOR THE SCALING RULE ");
+                ShowRefusal(element + " IS TOO THICK FOR THE SCALING RULE ");
             }
             return;
         }
@@ -114,9 +114,10 @@ void ScaleDesign() {
     const std::string problem = ModelProblem();
     if (!problem.empty()) {
         State = before;
-        RefuseTool(problem);
+        ShowRefusal(problem);
         return;
     }
+    MarkDesignChanged();
     CalculateDesign();
     State.ScaleDiameter = newDiameter;
     DrawMainDisplay();
