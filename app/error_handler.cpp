@@ -4,8 +4,6 @@
 // memory to the rescue file.
 #include "app/error_handler.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -25,7 +23,6 @@
 
 namespace {
 
-constexpr const char* RescueFileName = "KORVANE.SAV";
 constexpr int UnexpectedErrorStatus = 2;
 constexpr int QuitStatus = 1;
 
@@ -110,50 +107,27 @@ ErrorAction AskContinueRetryQuit(int errorNumber) {
     ProgramEnd(UnexpectedErrorStatus);
 }
 
-// Writes bytes to folder/KORVANE.SAV through a temporary file in the same
-// folder, synced and then renamed over the old one, so that an old rescue file
-// is replaced whole or not at all. Returns the path, or "" on failure.
-std::string WriteWhole(std::string folder, const std::string& bytes) {
-    if (folder.empty()) return "";
-    if (folder.back() != '/') folder += '/';
-    const std::string target = folder + RescueFileName;
-    std::string temporary = folder + "." + RescueFileName + ".XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return "";
-    temporary.assign(name.data());
-
-    bool ok = fchmod(fd, 0644) == 0;
-    size_t written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(temporary.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) {
-        unlink(temporary.c_str());
-        return "";
-    }
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return target;
-}
-
 std::string CurrentFolder() {
     std::vector<char> buffer(4096);
     if (getcwd(buffer.data(), buffer.size()) == nullptr) return "";
     return buffer.data();
+}
+
+// The folders the rescue file goes to, in order: the home directory (the
+// current one before LoadOptions has set it), else the temporary folder.
+std::vector<std::string> RescuePaths() {
+    std::vector<std::string> folders;
+    folders.push_back(State.HomeDir.empty() ? CurrentFolder() : ResolveDosName(State.HomeDir));
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp != nullptr && *tmp != '\0') folders.push_back(tmp);
+    folders.push_back("/tmp");
+    std::vector<std::string> paths;
+    for (std::string folder : folders) {
+        if (folder.empty()) continue;
+        if (folder.back() != '/') folder += '/';
+        paths.push_back(folder + RescueFileName);
+    }
+    return paths;
 }
 
 }  // namespace
@@ -188,13 +162,23 @@ ErrorAction HandleError(int errorNumber) {
 std::string WriteRescueFile() {
     if (!DesignPresent()) return "";
     const std::string bytes = WriteDesignFile(DesignFromState());
-    const std::string home =
-        State.HomeDir.empty() ? CurrentFolder() : ResolveDosName(State.HomeDir);
-    std::string written = WriteWhole(home, bytes);
-    if (!written.empty()) return written;
-    const char* tmp = std::getenv("TMPDIR");
-    written = WriteWhole(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", bytes);
-    if (!written.empty()) return written;
-    if (tmp != nullptr && *tmp != '\0') written = WriteWhole("/tmp", bytes);
-    return written;
+    for (const std::string& path : RescuePaths()) {
+        if (ReplaceFileWhole(path, bytes) == 0) return path;
+    }
+    return "";
+}
+
+void PrepareRescueFile() {
+    if (!DesignPresent()) {
+        PrepareRescue({}, "");
+        return;
+    }
+    // The folders are looked up again only when the home directory changes.
+    static std::string pathsFor = "\n";
+    static std::vector<std::string> paths;
+    if (pathsFor != State.HomeDir) {
+        pathsFor = State.HomeDir;
+        paths = RescuePaths();
+    }
+    PrepareRescue(paths, WriteDesignFile(DesignFromState()));
 }

@@ -8,7 +8,14 @@
 // Installed at start-up with InstallErrorHandler.
 ErrorAction HandleError(int errorNumber);
 
-// Writes the design in memory (when there is one) to KORVANE.SAV in the home
-// directory, or in the system's temporary folder when that fails. Returns the
-// Linux path written, or "" when there was nothing to write or it failed.
+// The rescue file's name.
+constexpr const char* RescueFileName = "KORVANE.SAV";
+
+// Writes the design in memory (when there is one) to the rescue file in the
+// home directory, or in the system's temporary folder when that fails, whole
+// or not at all (the platform's file writer). Returns the Linux path written,
+// or "" when there was nothing to write or it failed.
 std::string WriteRescueFile();
+// Prepares the same bytes and paths for the endings that cannot run program
+// code (platform/system.h PrepareRescue); installed as the prepare hook.
+void PrepareRescueFile();

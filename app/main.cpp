@@ -13,6 +13,7 @@ int main() {
         return 1;
     }
     InstallRescueHook(WriteRescueFile);
+    InstallRescuePrepareHook(PrepareRescueFile);
     std::error_code error;
     const std::filesystem::path home = std::filesystem::current_path(error);
     PrinterSetDefaultFolder(error ? std::string(".") : home.string());

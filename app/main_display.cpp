@@ -122,7 +122,7 @@ void ShowStatus(const std::string& message) {
 
 void HoldStatus() {
     PresentNow();
-    PauseMilliseconds(1500);
+    HoldMilliseconds(1500);
 }
 
 int16_t AskYesNo(const std::string& question) {

@@ -11,7 +11,8 @@ void DrawMainDisplay();
 void ShowStatus(const std::string& message);
 // A refusal shown with ShowStatus is as a rule followed at once by the next
 // screen (a menu bar, the file picker), which takes row 25 back. This keeps
-// the message up long enough to be read; keys typed meanwhile are kept.
+// the message up long enough to be read, or until a key is typed (the key is
+// kept for what follows).
 void HoldStatus();
 // True (-1) for Y, false (0) for N; every other key is ignored silently.
 int16_t AskYesNo(const std::string& question);

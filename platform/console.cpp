@@ -224,6 +224,34 @@ void MaybePresent() {
     if (TerminalActive()) TerminalMaybePresent();
 }
 
+namespace {
+long long headlessWaitedMs = 0;
+}  // namespace
+
 void PauseMilliseconds(int ms) {
-    if (TerminalActive()) TerminalPause(ms);
+    if (TerminalActive()) {
+        TerminalPause(ms);
+    } else if (ms > 0) {
+        headlessWaitedMs += ms;
+    }
+}
+
+void HoldMilliseconds(int ms) {
+    if (TerminalActive()) {
+        TerminalPause(ms, true);
+    } else if (ms > 0 && !KeyboardKeyWaiting()) {
+        headlessWaitedMs += ms;
+    }
+}
+
+void HeadlessCountWait(int ms) {
+    if (ms > 0) headlessWaitedMs += ms;
+}
+
+long long HeadlessWaitedMilliseconds() {
+    return headlessWaitedMs;
+}
+
+void ResetWaits() {
+    headlessWaitedMs = 0;
 }

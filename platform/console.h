@@ -83,6 +83,10 @@ void MaybePresent();
 // A short pause that lets a drawing step be seen (explode steps); nothing in
 // the headless driver.
 void PauseMilliseconds(int ms);
+// A hold of a message: a pause that ends at once when a key is waiting, so
+// that keys typed ahead (a paste) are not slowed down by the messages they
+// cause.
+void HoldMilliseconds(int ms);
 
 // ---- Internal: resetting the model (used by the platform and the driver) ----
 void ResetConsole();

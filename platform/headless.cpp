@@ -89,6 +89,8 @@ void HeadlessStart() {
     ResetPrinter(true);
     InstallErrorHandler(nullptr);
     InstallRescueHook(nullptr);
+    InstallRescuePrepareHook(nullptr);
+    ResetWaits();
     SetFarewellMessage("");
     ResetCommandInterpreterRuns();
     dateOverride.clear();

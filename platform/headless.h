@@ -37,6 +37,10 @@ const std::vector<HeardSound>& HeadlessSounds();
 int HeadlessBeepCount();
 void HeadlessClearSounds();
 
+// How long the program would have waited on a terminal (pauses, holds of
+// messages, the pacing of beeps and tones) since HeadlessStart, in ms.
+long long HeadlessWaitedMilliseconds();
+
 // The printer's bytes so far.
 std::string HeadlessPrinterBytes();
 // A row of the text screen as it is shown (code 0 as a blank), trimmed of

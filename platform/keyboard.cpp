@@ -114,6 +114,7 @@ void ResetKeyboard() {
 }
 
 std::string PollKey() {
+    RefreshPreparedRescue(false);
     if (pendingScan >= 0) {
         std::string key(1, static_cast<char>(pendingScan));
         pendingScan = -1;
@@ -133,6 +134,7 @@ std::string PollKey() {
 }
 
 std::string WaitKey() {
+    RefreshPreparedRescue(true);
     if (pendingScan >= 0) return PollKey();
     if (!TerminalActive()) {
         if (keys.empty()) HeadlessScriptRanOut();
@@ -153,6 +155,13 @@ std::string WaitKey() {
         }
         ReadTerminal(timeout);
     }
+}
+
+bool KeyboardKeyWaiting() {
+    if (pendingScan >= 0 || !keys.empty()) return true;
+    if (!TerminalActive()) return false;
+    pollfd p{TerminalInputFd(), POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
 void KeyboardFeed(const std::string& bytes) {

@@ -23,10 +23,26 @@ long long NowMs() {
     return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+long long lastBellMs = -1000000;
+
+// Sounds are paced only while no key is waiting: keys that arrive faster than
+// their sounds (a paste of refused keys) are not slowed down by them.
 void Pace(int ms) {
-    timespec t{0, static_cast<long>(ms) * 1000000L};
-    while (nanosleep(&t, &t) != 0) {
+    if (KeyboardKeyWaiting()) return;
+    if (TerminalActive()) {
+        TerminalPause(ms);
+    } else {
+        HeadlessCountWait(ms);
     }
+}
+
+// The bell, except that while keys are waiting a bell rung within the last
+// run gap stands for this one too: a flood of refusals rings once.
+void Bell() {
+    const long long now = NowMs();
+    if (KeyboardKeyWaiting() && now - lastBellMs <= ToneRunGapMs) return;
+    lastBellMs = now;
+    TerminalBell();
 }
 
 }  // namespace
@@ -35,27 +51,29 @@ void ResetSounds() {
     heard.clear();
     beeps = 0;
     lastToneEndMs = -1000000;
+    lastBellMs = -1000000;
 }
 
 void Beep() {
     if (!TerminalActive()) {
         heard.push_back({true, 0, 0});
         ++beeps;
-        return;
+    } else {
+        Bell();
     }
-    TerminalBell();
     Pace(10);
 }
 
 void Tone(int hertz, int ticks) {
+    // A tick is 55 ms on the PC; here 2 ms of it, at most 10 ms a tone.
+    int ms = ticks <= 0 ? 0 : ticks * 2 > 10 ? 10 : ticks * 2;
     if (!TerminalActive()) {
         heard.push_back({false, hertz, ticks});
+        if (ms > 0) Pace(ms);
         return;
     }
     long long now = NowMs();
-    if (now - lastToneEndMs > ToneRunGapMs) TerminalBell();
-    // A tick is 55 ms on the PC; here 2 ms of it, at most 10 ms a tone.
-    int ms = ticks <= 0 ? 0 : ticks * 2 > 10 ? 10 : ticks * 2;
+    if (now - lastToneEndMs > ToneRunGapMs) Bell();
     if (ms > 0) Pace(ms);
     lastToneEndMs = NowMs();
 }

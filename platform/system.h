@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // "MM-DD-YYYY"
 std::string DateText();
@@ -25,6 +26,19 @@ using RescueHook = std::string (*)();
 void InstallRescueHook(RescueHook hook);
 // Runs the rescue hook (once) and returns its text.
 std::string RunRescue();
+
+// The rescue file prepared in advance for the endings that cannot run program
+// code (a crash signal, an end signal not served in time): the Linux paths to
+// try in order, and the bytes; nothing is prepared while bytes is empty.
+void PrepareRescue(const std::vector<std::string>& paths, const std::string& bytes);
+// A function that prepares the rescue from the design in memory. The keyboard
+// runs it before it waits for a key and, at most every 100 ms, when it is
+// polled, so that the prepared bytes follow every change of the design.
+using RescuePrepareHook = void (*)();
+void InstallRescuePrepareHook(RescuePrepareHook hook);
+// Async-signal-safe: writes the prepared rescue whole (open, write, fsync,
+// close, rename); returns its path, or nullptr when none was written.
+const char* WritePreparedRescue();
 
 // Closes all files, restores the terminal, ends the process with status.
 // Under the headless driver the run ends and the status is reported to the test.

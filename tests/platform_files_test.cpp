@@ -437,12 +437,18 @@ TEST_F(FilesTest, ResetAbandonsOpenOutputAndKeepsTheOldFile) {
     EXPECT_EQ(FolderListing(HeadlessFolder()), std::vector<std::string>{"K.KVN"});
 }
 
-TEST_F(FilesTest, CloseAllCommitsOpenOutput) {
+// Program end closes what a command left open: output that its command never
+// closed is not known to be complete, so it never replaces the old file.
+TEST_F(FilesTest, CloseAllAbandonsOpenOutputAndKeepsTheOldFile) {
+    WriteBytes(Path("LAST.TXT"), "OLD\r\n");
     FileOpenOutput(2, "LAST.TXT");
     FileWriteLine(2, "SAVED");
+    FileOpenInput(1, "LAST.TXT");
     FileCloseAll();
+    EXPECT_FALSE(FileIsOpen(1));
     EXPECT_FALSE(FileIsOpen(2));
-    EXPECT_EQ(ReadBytes(Path("LAST.TXT")), "SAVED\r\n");
+    EXPECT_EQ(ReadBytes(Path("LAST.TXT")), "OLD\r\n");
+    EXPECT_EQ(FolderListing(HeadlessFolder()), std::vector<std::string>{"LAST.TXT"});
 }
 
 }  // namespace
