@@ -3,8 +3,6 @@
 
 #include "app/file_commands.h"
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
@@ -75,14 +73,6 @@ bool WriteAndClose() {
     return true;
 }
 
-// A name that names a folder cannot be written over. The platform reports it
-// as an error the handler does not recover from, so it is caught before.
-bool NamesFolder(const std::string& name) {
-    const std::string path = ResolveDosName(name);
-    struct stat st;
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The error handler has put the cause of a failure on the status line and the
 // next line or screen follows at once: the cause is held long enough to read.
 void HoldHandlerReport() {
@@ -148,7 +138,7 @@ void SaveDesign() {
     if (!DesignPresent()) return;
     DrawMainDisplay();
     State.ErrorFlag = False;
-    if (!NamesFolder(State.FileName)) FileOpenOutput(DesignChannel, State.FileName);
+    FileOpenOutput(DesignChannel, State.FileName);
     if (State.ErrorFlag || !FileIsOpen(DesignChannel)) {
         ReportNotSaved();
     } else if (!WriteAndClose()) {
@@ -172,12 +162,6 @@ void SaveDesignAs() {
             State.FileName = kept;
             DrawMainDisplay();
             return;
-        }
-        if (NamesFolder(State.FileName)) {
-            ShowStatus(" THAT NAME IS A DIRECTORY - ENTER A FILE NAME ");
-            TwoBeeps();
-            HoldStatus();
-            continue;
         }
         FileOpenOutput(DesignChannel, State.FileName);
         if (!State.ErrorFlag && FileIsOpen(DesignChannel)) break;

@@ -33,7 +33,7 @@ void ShowHelp() {
     MakeWindow(3, 2, 22, 79, 1, State.PopFore, State.PopBack, explode, shadow, "KORVANE HELP");
 
     const std::string name = HomeFile("KORVANE.HLP");
-    if (ExistsButUnreadable(name) || !OpenHelpFile(name)) {
+    if (!OpenHelpFile(name)) {
         ShowStatus(" YOU MUST START KORVANE IN THE SAME DRIVE /DIR AS THE HELP FILE");
         Beep();
         Beep();
@@ -61,7 +61,7 @@ void ShowHelp() {
                 pageDone = true;
             } else if (IsExtended(key, KeyPgUp)) {
                 FileClose(HelpChannel);
-                if (ExistsButUnreadable(name) || !OpenHelpFile(name)) {
+                if (!OpenHelpFile(name)) {
                     done = true;
                 } else {
                     for (int skip = linesRead - 2 * PageLines; skip > 0; --skip) {

@@ -26,8 +26,8 @@ constexpr int NoMoreFiles = 18;
 struct Channel {
     bool Open = false;
     bool Output = false;
-    bool Failed = false;   // output: a write was abandoned; the old file is kept
-    bool Synced = false;   // output: the data is on the disk, the file closed
+    bool Failed = false;  // output: a write was abandoned; the old file is kept
+    bool Synced = false;  // output: the data is on the disk, the file closed
     int Fd = -1;
     std::string TargetPath;  // the file that the channel stands for
     std::string TempPath;    // output: where the data goes until the close
@@ -228,7 +228,8 @@ mode_t NewFileMode() {
 int Commit(Channel& ch) {
     int done = ch.Synced ? 1 : 0;
     const std::string folder = ch.TargetPath.substr(0, ch.TargetPath.rfind('/') + 1);
-    int e = SyncCloseRename(ch.Fd, ch.TempPath.c_str(), ch.TargetPath.c_str(), folder.c_str(), done);
+    int e =
+        SyncCloseRename(ch.Fd, ch.TempPath.c_str(), ch.TargetPath.c_str(), folder.c_str(), done);
     ch.Synced = done >= 1;
     if (e == 0) {
         ch.TempPath.clear();
@@ -268,7 +269,8 @@ int OpenTemporary(Channel& ch, std::string target) {
         // The replacement keeps the old file's owner and group where the
         // system allows it (root may give both, a user a group of their own),
         // then its permission bits, which a change of owner may have cleared.
-        if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        if (fchown(fd, st.st_uid, st.st_gid) != 0 &&
+            fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
         }
         fchmod(fd, st.st_mode & 07777);
     } else {

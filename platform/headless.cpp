@@ -1,6 +1,5 @@
 // The headless driver: the machine without a terminal, keys from a script.
 #include "platform/headless.h"
-#include "platform/png_file.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -15,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
+#include "platform/png_file.h"
 #include "platform/printer.h"
 #include "platform/system.h"
 #include "platform/terminal.h"

@@ -432,8 +432,8 @@ void InstallSignals() {
     // Every signal whose default action ends the process ends it here with
     // the terminal given back and the design rescued: those sent to end it
     // at the next safe point, those of a fault at once.
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGPWR, SIGXCPU, SIGVTALRM,
-                    SIGPROF, SIGIO})
+    for (int sig :
+         {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGPWR, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO})
         Install(sig, OnEnd, SA_RESTART);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Install(sig, OnEnd, SA_RESTART);
     Install(SIGALRM, OnAlarm, SA_RESTART);

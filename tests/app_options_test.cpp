@@ -167,8 +167,9 @@ TEST_F(OptionsTest, DamagedFileGivesDefaultsAMessageAndIsLeftAlone) {
 TEST_F(OptionsTest, OptionsFileThatIsAFolderNeitherEndsTheProgramNorIsReplaced) {
     std::filesystem::create_directory(OptionsPath());
     EXPECT_EQ(HeadlessRun([] { LoadOptions(); }), 0);
+    // The error handler's "File not found" and its two beeps, then the defaults.
     EXPECT_EQ(HeadlessBeepCount(), 2);
-    EXPECT_NE(HeadlessRow(25).find("KORVANE.OPT"), std::string::npos);
+    EXPECT_EQ(HeadlessRow(25).substr(4, 32), "OPTIONS NOT FOUND USING DEFAULTS");
     EXPECT_EQ(WriteOptionsFile(), DefaultFile);
     // Leaving the dialog says that the options cannot be saved, and waits for a key.
     HeadlessClearSounds();
