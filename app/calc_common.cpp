@@ -4,47 +4,36 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "core/design_file.h"
 #include "core/design_state.h"
 #include "engine/model_check.h"
+#include "platform/files.h"
 
 namespace {
 
 // A design file is a few hundred bytes; anything this large is not one.
-constexpr std::uintmax_t LargestFile = 1 << 20;
+constexpr size_t LargestFile = 1 << 20;
 
-// Reads the whole file; reason says why not.
+// Reads the whole file as Open does (platform/files.h); reason says why not.
 bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& reason) {
-    std::error_code error;
-    if (std::filesystem::is_directory(name, error)) {
+    bool notRegular = false;
+    const int error = ReadTextFile(name, bytes, notRegular);
+    if (error == 0 && bytes.size() > LargestFile) {
+        reason = "FILE IS TOO LARGE TO BE A DESIGN FILE";
+        return false;
+    }
+    if (error == 0) return true;
+    if (error == EISDIR) {
         reason = "IS A DIRECTORY";
-        return false;
+    } else if (notRegular) {
+        reason = "IS NOT A REGULAR FILE";
+    } else {
+        reason = error == ENOENT   ? "FILE NOT FOUND"
+                 : error == EACCES ? "PERMISSION DENIED"
+                                   : "CANNOT BE READ";
     }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        reason = errno == ENOENT   ? "FILE NOT FOUND"
-                 : errno == EACCES ? "PERMISSION DENIED"
-                                   : "CANNOT BE OPENED";
-        return false;
-    }
-    char buffer[4096];
-    bytes.clear();
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.append(buffer, static_cast<size_t>(in.gcount()));
-        if (bytes.size() > LargestFile) {
-            reason = "FILE IS TOO LARGE TO BE A DESIGN FILE";
-            return false;
-        }
-    }
-    if (in.bad()) {
-        reason = "CANNOT BE READ";
-        return false;
-    }
-    return true;
+    return false;
 }
 
 }  // namespace

@@ -384,30 +384,48 @@ int ErrorNumberOfErrno(int e) {
     }
 }
 
+int ReadTextFile(const std::string& path, std::string& bytes, bool& notRegular) {
+    bytes.clear();
+    notRegular = false;
+    // Without blocking, so that a pipe without a writer cannot hang here.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno;
+    struct stat st;
+    int e = 0;
+    if (fstat(fd, &st) != 0) {
+        e = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        notRegular = true;
+        e = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    } else if (!ReadWholeFile(fd, bytes)) {
+        e = errno;
+    }
+    close(fd);
+    if (e != 0) {
+        bytes.clear();
+        return e;
+    }
+    // A Ctrl-Z ends a text file.
+    size_t eof = bytes.find('\x1a');
+    if (eof != std::string::npos) bytes.resize(eof);
+    return 0;
+}
+
 void FileOpenInput(int channel, const std::string& name) {
     if (!FreeChannel(channel)) return;
     for (;;) {
         std::string path;
         int error = ResolveDosPath(name, DosTarget::ExistingFile, path);
         if (error == 0) {
-            // Without blocking, so that a pipe without a writer cannot hang here.
-            int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
             Channel ch;
-            struct stat st;
-            if (fd < 0) {
-                error = ErrorNumberOfErrno(errno);
-            } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-                // A folder, a device or a pipe is not a file that can be read.
+            bool notRegular = false;
+            const int e = ReadTextFile(path, ch.Data, notRegular);
+            // A folder, a device or a pipe is not a file that can be read.
+            if (notRegular) {
                 error = ErrFileNotFound;
-                close(fd);
-            } else if (!ReadWholeFile(fd, ch.Data)) {
-                error = ErrorNumberOfErrno(errno);
-                close(fd);
+            } else if (e != 0) {
+                error = ErrorNumberOfErrno(e);
             } else {
-                close(fd);
-                // A Ctrl-Z ends a text file.
-                size_t eof = ch.Data.find('\x1a');
-                if (eof != std::string::npos) ch.Data.resize(eof);
                 ch.Open = true;
                 ch.TargetPath = path;
                 Channels[channel] = std::move(ch);

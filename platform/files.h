@@ -26,6 +26,11 @@ void FileOpenInput(int channel, const std::string& name);
 // content.
 void FileOpenOutput(int channel, const std::string& name);
 bool FileIsOpen(int channel);
+// What an input channel reads, for a Linux path as it stands: the whole
+// ordinary file (the first 64 MB), up to a Ctrl-Z. Returns 0 or the errno of
+// the failure; notRegular is true (EISDIR for a folder, ENODEV otherwise)
+// for a folder, a device or a pipe, which are never waited for.
+int ReadTextFile(const std::string& path, std::string& bytes, bool& notRegular);
 // Closing an output channel syncs, closes and renames (61 disk full, 70...);
 // after a failed write, sync or close the old file stays.
 void FileClose(int channel);

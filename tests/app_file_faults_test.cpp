@@ -250,4 +250,26 @@ TEST_F(FileFaultsTest, SignalSafeWriterReplacesWholeOrNotAtAll) {
     EXPECT_EQ(FolderNames(folder_), (std::vector<std::string>{"R.SAV", "tmp"}));
 }
 
+// Open refuses a file whose values no command could produce (the main
+// display would show "3.40282 MHz8" over rows 5 to 7) and keeps the design.
+TEST_F(FileFaultsTest, OpenRefusesValuesOutsideWhatTheProgramProduces) {
+    DesignRecord d;
+    d.ElementCount = 2;
+    d.ElementLength[1] = d.ElementLength[2] = 1;
+    d.ElementSpacing[2] = 0.4f;
+    d.ElementDiameter[1] = d.ElementDiameter[2] = 0.006f;
+    d.Frequency = 3.4028235e38f;
+    WriteLinuxFile(folder_ + "/HUGE.KVN", WriteDesignFile(d));
+    MakeDesign();
+    State.FileName = "C:\\KEPT.KVN";
+    const DesignRecord before = DesignFromState();
+    // The picker lists "..", TMP and then the file; after the refusal it
+    // comes back, and Esc leaves it.
+    HeadlessKeys("{DOWN}{DOWN}{ENTER}{ESC}");
+    EXPECT_EQ(HeadlessRun([] { OpenDesign(); }), 0);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    EXPECT_EQ(WriteDesignFile(DesignFromState()), WriteDesignFile(before));
+    EXPECT_EQ(State.FileName, "C:\\KEPT.KVN");
+}
+
 }  // namespace
