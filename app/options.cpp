@@ -167,8 +167,15 @@ void OptionsDialog() {
             *colours[item] = IntegerField(c.Prompt, *colours[item], row, ListColumn, c.Width, fore,
                                           back, c.Maximum, 0, exitKey);
         } else if (item == 9) {
-            State.DirMask =
+            // Only a mask that the options file can hold is taken, so that the
+            // file always reads back to the same options.
+            const std::string mask =
                 TextField(MaskPrompt, State.DirMask, row, ListColumn, 5, fore, back, exitKey);
+            if (OptionsFileHoldsMask(mask)) {
+                State.DirMask = mask;
+            } else {
+                exitKey = ExitInvalid;
+            }
         } else if (item == 10) {
             const std::string letter = Upper(TextField(GraphicsPrompt, GraphicsLetter(), row,
                                                        ListColumn, 1, fore, back, exitKey));

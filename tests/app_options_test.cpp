@@ -298,6 +298,23 @@ TEST_F(OptionsTest, MaskIsEdited) {
     EXPECT_EQ(FileLine(ReadBytes(OptionsPath()), 10), "*.TXT");
 }
 
+// A mask the options file cannot hold is refused, so that the next start
+// reads the same options back instead of finding the file damaged.
+TEST_F(OptionsTest, MaskTheFileCannotHoldIsRefused) {
+    EXPECT_EQ(RunDialog("3{ENTER}{UP}{UP}{UP}{UP}{UP}{UP}a\"b,c"), -1);
+    EXPECT_EQ(HeadlessRow(25).substr(4, 24), " ILEGAL VALUE TRY AGAIN ");
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    EXPECT_EQ(CursorRow(), 14);
+    EXPECT_EQ(State.DirMask, "*.KVN");
+    EXPECT_EQ(RunDialog("3{ENTER}{UP}{UP}{UP}{UP}{UP}{UP}a\"b,c{END}"), 0);
+    ResetState();
+    HeadlessClearSounds();
+    EXPECT_EQ(HeadlessRun([] { LoadOptions(); }), 0);
+    EXPECT_EQ(HeadlessBeepCount(), 0);
+    EXPECT_EQ(State.DirMask, "*.KVN");
+    EXPECT_EQ(State.MainFore, 3);
+}
+
 TEST_F(OptionsTest, BlankMaskIsKeptAcrossARestart) {
     // Two blanks typed over the mask, and the main foreground changed.
     EXPECT_EQ(RunDialog("3{ENTER}{UP}{UP}{UP}{UP}{UP}{UP}  {END}"), 0);
