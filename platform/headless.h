@@ -35,6 +35,9 @@ struct HeardSound {
 };
 const std::vector<HeardSound>& HeadlessSounds();
 int HeadlessBeepCount();
+// How often the terminal's bell would have rung: every beep and every tone,
+// except that sounds asked for while keys wait (a paste) ring once for the lot.
+int HeadlessBellCount();
 void HeadlessClearSounds();
 
 // How long the program would have waited on a terminal (pauses, holds of

@@ -23,7 +23,10 @@ long long NowMs() {
     return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-long long lastBellMs = -1000000;
+// A flood: sounds asked for while keys are waiting. Its first bell rings,
+// the rest of it stay silent; the first sound with no key waiting ends it.
+bool floodBellRung = false;
+int bells = 0;
 
 // Sounds are paced only while no key is waiting: keys that arrive faster than
 // their sounds (a paste of refused keys) are not slowed down by them.
@@ -36,13 +39,17 @@ void Pace(int ms) {
     }
 }
 
-// The bell, except that while keys are waiting a bell rung within the last
-// run gap stands for this one too: a flood of refusals rings once.
+// The bell, except that refused keys arriving faster than their sounds (a
+// flood, a paste) ring it once for the lot.
 void Bell() {
-    const long long now = NowMs();
-    if (KeyboardKeyWaiting() && now - lastBellMs <= ToneRunGapMs) return;
-    lastBellMs = now;
-    TerminalBell();
+    if (KeyboardKeyWaiting()) {
+        if (floodBellRung) return;
+        floodBellRung = true;
+    } else {
+        floodBellRung = false;
+    }
+    ++bells;
+    if (TerminalActive()) TerminalBell();
 }
 
 }  // namespace
@@ -51,16 +58,16 @@ void ResetSounds() {
     heard.clear();
     beeps = 0;
     lastToneEndMs = -1000000;
-    lastBellMs = -1000000;
+    floodBellRung = false;
+    bells = 0;
 }
 
 void Beep() {
     if (!TerminalActive()) {
         heard.push_back({true, 0, 0});
         ++beeps;
-    } else {
-        Bell();
     }
+    Bell();
     Pace(10);
 }
 
@@ -69,6 +76,7 @@ void Tone(int hertz, int ticks) {
     int ms = ticks <= 0 ? 0 : ticks * 2 > 10 ? 10 : ticks * 2;
     if (!TerminalActive()) {
         heard.push_back({false, hertz, ticks});
+        Bell();
         if (ms > 0) Pace(ms);
         return;
     }
@@ -83,6 +91,9 @@ const std::vector<HeardSound>& HeadlessSounds() {
 }
 int HeadlessBeepCount() {
     return beeps;
+}
+int HeadlessBellCount() {
+    return bells;
 }
 void HeadlessClearSounds() {
     ResetSounds();
