@@ -70,27 +70,6 @@ int ShellErrorNumber(int error) {
     return ErrDeviceUnavailable;
 }
 
-// Waits for the shell. An end signal (TERM, HUP, ...) that arrives meanwhile
-// is served at once: the design is rescued and the shell is hung up; the end
-// itself follows when the terminal is taken back.
-void WaitForShell(pid_t child) {
-    bool hungUp = false;
-    for (;;) {
-        int status = 0;
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child || (done < 0 && errno != EINTR)) return;
-        if (!hungUp && TerminalEndSignalPending() != 0) {
-            hungUp = true;
-            RunRescue();
-            kill(child, SIGHUP);
-            kill(child, SIGCONT);
-        }
-        pollfd wake{TerminalWakeFd(), POLLIN, 0};
-        poll(&wake, 1, 100);
-        TerminalServiceSignals();
-    }
-}
-
 // Runs the shell on the terminal as it is and waits for it. Returns 0, or the
 // errno of a shell that could not be started.
 int RunShell() {
@@ -136,7 +115,8 @@ int RunShell() {
             got = read(report[0], &error, sizeof error);
         } while (got < 0 && errno == EINTR);
         if (got == static_cast<ssize_t>(sizeof error)) result = error;
-        WaitForShell(child);
+        int status = 0;
+        WaitForChild(child, true, status);
     }
     close(report[0]);
     if (report[1] >= 0) close(report[1]);
@@ -161,6 +141,27 @@ void WriteStderrLine(const std::string& text) {
 }
 
 }  // namespace
+
+int WaitForChild(pid_t child, bool hangUpOnEnd, int& status) {
+    bool served = false;
+    for (;;) {
+        const pid_t done = waitpid(child, &status, TerminalActive() ? WNOHANG : 0);
+        if (done == child) return 0;
+        if (done < 0 && errno != EINTR) return errno;
+        if (!TerminalActive()) continue;
+        if (!served && TerminalEndSignalPending() != 0) {
+            served = true;
+            RunRescue();
+            if (hangUpOnEnd) {
+                kill(child, SIGHUP);
+                kill(child, SIGCONT);
+            }
+        }
+        pollfd wake{TerminalWakeFd(), POLLIN, 0};
+        poll(&wake, 1, 100);
+        TerminalServiceSignals();
+    }
+}
 
 std::string DateText() {
     if (!HeadlessDateOverride().empty()) return HeadlessDateOverride();

@@ -1,6 +1,8 @@
 // Date and time, the command interpreter, program start and end.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,13 @@ std::string TimeText();
 // interactively, then takes the terminal back and repaints everything.
 // Returns 0 when the shell ran, otherwise an error number after DeliverError.
 int RunCommandInterpreter();
+
+// Waits for a child process (the shell, a printer command) and returns 0 with
+// its status, or an errno. An end signal (TERM, HUP, ...) that arrives
+// meanwhile is served at once: the design is rescued (RunRescue) and, with
+// hangUpOnEnd, the child is hung up; the end itself follows at the next safe
+// point (or the fallback a few seconds on, while the child still runs).
+int WaitForChild(pid_t child, bool hangUpOnEnd, int& status);
 
 // Starts the machine on the real terminal: raw mode, alternate screen,
 // presenter, signal handling. Returns false when standard input/output is not

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program in tmux, ended by signals: a signal sent to end it (USR1),
 # a crash signal (SEGV), an end signal during a 3-second hold of the status
-# line and during the wait for a slow printer command; each time the terminal
+# line, in the command interpreter and during the wait for a slow printer
+# command; each time the terminal
 # is given back in cooked mode and the design in memory is in the rescue file.
 # SIGXFSZ is ignored, and a save beyond the file size limit is a full disk
 # that leaves no temporary file behind.
@@ -76,7 +77,7 @@ expect_rescued_end() {
     rm -f "$RESCUE"
 }
 
-# ---- A signal sent to end the program, and a crash ----
+# ---- Signals sent to end the program, and crashes ----
 for case in USR1:138 SEGV:139 PWR:158 TRAP:133; do
     sig=${case%%:*}
     start_korvane ""
@@ -104,17 +105,37 @@ keys Y
 expect_screen "EXITED 0" "quit after the failed save"
 
 # ---- SIGTERM during a 3-second hold of the status line ----
+mkdir "$RUN/DESIGNS"
+cp "$SOURCE/run/REF144.KVN" "$RUN/DESIGNS/REF144.KVN"
 start_korvane ""
-open_reference
-# The design's file becomes a folder: Save is refused and held twice 1.5 s.
-mv "$RUN/REF144.KVN" "$WORK/REF144.KVN"
-mkdir "$RUN/REF144.KVN"
+keys F
+keys O
+expect_screen "SELECT A FILE OR DIRECTORY" "picker"
+keys Down Enter                     # DESIGNS, after ".."
+expect_screen "DESIGNS\\*.KVN" "picker in DESIGNS"
+keys Down Enter
+expect_screen "REF144.KVN" "opened from DESIGNS"
+expect_screen "Open a file" "File menu after Open"
+# The design's folder goes away: Save reports "Path not found" and holds it
+# 1.5 s, then " *** ERROR FILE NOT SAVED " another 1.5 s.
+mv "$RUN/DESIGNS" "$RUN/MOVED"
 keys S
+expect_screen "** ERROR - Path not found" "save into a folder that has gone"
 sleep 0.3
 kill -TERM "$(korvane_pid)"
 expect_rescued_end 143 "SIGTERM during a hold"
-rmdir "$RUN/REF144.KVN"
-mv "$WORK/REF144.KVN" "$RUN/REF144.KVN"
+# Served at once as at a key wait, not by the fallback two seconds on.
+expect_screen "KORVANE ended by signal 15" "SIGTERM during a hold: the orderly end"
+rm -rf "$RUN/MOVED"
+
+# ---- SIGTERM while the command interpreter runs: rescued, the shell hung up ----
+start_korvane "SHELL=/bin/sh"
+open_reference
+keys D
+expect_screen "TYPE EXIT TO RETURN TO KORVANE" "shell"
+sleep 0.3
+kill -TERM "$(korvane_pid)"
+expect_rescued_end 143 "SIGTERM in the shell"
 
 # ---- SIGHUP while a slow printer command is waited for ----
 start_korvane "KORVANE_PRINTER='|sleep 6; cat >/dev/null'"

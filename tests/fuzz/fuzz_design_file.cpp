@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (float v : {first.ElementLength[i], first.ElementSpacing[i], first.ElementDiameter[i]})
             Check(v >= 0 && v <= MaxDimension);
     }
-    Check(first.Frequency == 0 || (first.Frequency >= MinFrequency && first.Frequency <= MaxFrequency));
+    Check(first.Frequency == 0 ||
+          (first.Frequency >= MinFrequency && first.Frequency <= MaxFrequency));
 
     const std::string written = WriteDesignFile(first);
     DesignRecord second;

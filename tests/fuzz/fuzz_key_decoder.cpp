@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> keys;
     unsigned step = 0;
     while (left > 0) {
-        const size_t chunk = std::min<size_t>(left, 1 + ((plan >> (step % 4)) & 7) * (step % 3 + 1));
+        const size_t chunk =
+            std::min<size_t>(left, 1 + ((plan >> (step % 4)) & 7) * (step % 3 + 1));
         KeyDecoderFeed(decoder, bytes, chunk, keys);
         bytes += chunk;
         left -= chunk;

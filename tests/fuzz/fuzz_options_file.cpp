@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int16_t colour : {State.MainFore, State.MenuFore, State.PopFore, State.PopHeadFore,
                            State.AxisColour, State.PlotColour})
         Check(colour >= 0 && colour <= 15);
-    for (int16_t colour : {State.MainBack, State.MainBorder, State.MenuBack, State.PopBack,
-                           State.PopHeadBack})
+    for (int16_t colour :
+         {State.MainBack, State.MainBorder, State.MenuBack, State.PopBack, State.PopHeadBack})
         Check(colour >= 0 && colour <= 7);
     for (int16_t flag : {State.EgaGraphics, State.IbmPrinter}) Check(flag == True || flag == False);
     Check(State.DirMask.size() <= 5);
