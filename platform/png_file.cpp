@@ -1,8 +1,9 @@
 #include "platform/png_file.h"
 
-#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/graphics.h"
 
 #ifdef KORVANE_HAVE_PNG
@@ -16,6 +17,13 @@ constexpr unsigned char PngPalette[16][3] = {
     {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},  {170, 0, 0},   {170, 0, 170},
     {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},  {85, 255, 85}, {85, 255, 255},
     {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
+
+// libpng's output goes into memory; the platform's writer replaces the file.
+void Append(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), length);
+}
+void Flush(png_structp) {}
 #endif
 
 }  // namespace
@@ -25,23 +33,19 @@ bool WriteGraphicsPng(const std::string& path) {
     int width = GraphicsWidth(), height = GraphicsHeight();
     const uint8_t* fb = GraphicsFramebuffer();
     if (ScreenMode() == TextMode || !fb || width <= 0 || height <= 0) return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
+    std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
-        std::fclose(file);
         return false;
     }
     std::vector<png_byte> row(static_cast<size_t>(width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        std::remove(path.c_str());
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &bytes, Append, Flush);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -57,7 +61,7 @@ bool WriteGraphicsPng(const std::string& path) {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return ReplaceFileWhole(path, bytes) == 0;
 #else
     (void)path;
     return false;

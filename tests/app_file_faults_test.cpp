@@ -25,6 +25,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -224,6 +225,33 @@ TEST_F(FileFaultsTest, RescueFileThatFailsKeepsTheOldOneAndFallsBack) {
         EXPECT_EQ(ReadLinuxFile(tmp + "/" + RescueFileName), WriteDesignFile(DesignFromState()));
         EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{RescueFileName});
     }
+}
+
+// The rescue prepared for the endings that cannot run program code: the same
+// bytes and the same folders as the rescue written at a safe point, following
+// the design as it changes; nothing without a design.
+TEST_F(FileFaultsTest, PreparedRescueFollowsTheDesign) {
+    PrepareRescueFile();
+    EXPECT_EQ(WritePreparedRescue(), nullptr);
+    MakeDesign();
+    PrepareRescueFile();
+    const std::string path = folder_ + "/" + RescueFileName;
+    ASSERT_NE(WritePreparedRescue(), nullptr);
+    EXPECT_EQ(std::string(WritePreparedRescue()), path);
+    EXPECT_EQ(ReadLinuxFile(path), WriteDesignFile(DesignFromState()));
+    State.Title = "CHANGED";
+    State.ElementLength[2] = 0.5f;
+    PrepareRescueFile();
+    EXPECT_EQ(std::string(WritePreparedRescue()), path);
+    EXPECT_EQ(ReadLinuxFile(path), WriteDesignFile(DesignFromState()));
+    // A home that cannot take it: the temporary folder.
+    State.HomeDir = folder_ + "/missing/";
+    PrepareRescueFile();
+    EXPECT_EQ(std::string(WritePreparedRescue()), folder_ + "/tmp/" + RescueFileName);
+    EXPECT_EQ(FolderNames(folder_), (std::vector<std::string>{RescueFileName, "tmp"}));
+    ResetState();
+    PrepareRescueFile();
+    EXPECT_EQ(WritePreparedRescue(), nullptr);
 }
 
 // The signal-safe writer of the prepared rescue: whole or not at all.
