@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,23 +24,28 @@ void Check(bool condition) {
 }
 
 std::string folder;
+std::string dosFolder;
 
 void RemoveFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
 
-// A folder of its own with a few entries, made once; names are resolved in it.
+// A folder of its own with a few entries, made once. Names are resolved from
+// the current folder (libFuzzer's corpus paths may be relative to it), and
+// from this one when they start with "*".
 std::string Folder() {
     if (folder.empty()) {
-        char pattern[] = "/tmp/kvfuzzXXXXXX";
-        Check(mkdtemp(pattern) != nullptr);
-        folder = pattern;
+        // An 8.3 name, so that it is its own DOS name.
+        char base[16];
+        std::snprintf(base, sizeof base, "KZ%06X", static_cast<unsigned>(getpid()) & 0xFFFFFF);
+        folder = std::string("/tmp/") + base;
+        dosFolder = std::string("C:\\TMP\\") + base + "\\";
+        mkdir(folder.c_str(), 0755);
         for (const char* name : {"REF144.KVN", "long design name.kvn", "Mixed.Kvn", "a.b.c"})
             std::ofstream(folder + "/" + name) << "x";
         mkdir((folder + "/SUB").c_str(), 0755);
         mkdir((folder + "/another folder").c_str(), 0755);
-        Check(chdir(folder.c_str()) == 0);
         std::atexit(RemoveFolder);
     }
     return folder;
@@ -52,9 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), std::min<size_t>(size, 300));
     if (text.find('\0') != std::string::npos) return 0;
 
+    const std::string name = !text.empty() && text[0] == '*' ? dosFolder + text.substr(1) : text;
     for (DosTarget target : {DosTarget::ExistingFile, DosTarget::AnyFile, DosTarget::Folder}) {
         std::string path;
-        const int error = ResolveDosPath(text, target, path);
+        const int error = ResolveDosPath(name, target, path);
         Check(error == 0 || error == 53 || error == 64 || error == 68 || error == 71 ||
               error == 76);
         if (error == 0) Check(!path.empty());
