@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -122,11 +123,37 @@ int SyncCloseRename(int& fd, const char* temporary, const char* target, const ch
     return 0;
 }
 
+// The temporary files that exist now, so that an ending that cannot run
+// program code (a crash signal) can still remove them.
+constexpr int TemporarySlots = 4;
+constexpr size_t TemporaryNameBytes = 4096;
+char temporaryNames[TemporarySlots][TemporaryNameBytes];
+volatile sig_atomic_t temporaryUsed[TemporarySlots];
+
+void RememberTemporary(const std::string& name) {
+    if (name.size() >= TemporaryNameBytes) return;
+    for (int i = 0; i < TemporarySlots; ++i) {
+        if (temporaryUsed[i]) continue;
+        std::memcpy(temporaryNames[i], name.c_str(), name.size() + 1);
+        temporaryUsed[i] = 1;
+        return;
+    }
+}
+
+void ForgetTemporary(const std::string& name) {
+    for (int i = 0; i < TemporarySlots; ++i) {
+        if (temporaryUsed[i] && name == temporaryNames[i]) temporaryUsed[i] = 0;
+    }
+}
+
 // Forgets a channel; an output channel's temporary file is removed, so the
 // old file stays as it was.
 void Abandon(Channel& ch) {
     if (ch.Fd >= 0) close(ch.Fd);
-    if (ch.Output && !ch.TempPath.empty()) unlink(ch.TempPath.c_str());
+    if (ch.Output && !ch.TempPath.empty()) {
+        unlink(ch.TempPath.c_str());
+        ForgetTemporary(ch.TempPath);
+    }
     ch = Channel{};
 }
 
@@ -232,6 +259,7 @@ int Commit(Channel& ch) {
         SyncCloseRename(ch.Fd, ch.TempPath.c_str(), ch.TargetPath.c_str(), folder.c_str(), done);
     ch.Synced = done >= 1;
     if (e == 0) {
+        ForgetTemporary(ch.TempPath);
         ch.TempPath.clear();
         return 0;
     }
@@ -278,6 +306,7 @@ int OpenTemporary(Channel& ch, std::string target) {
     }
     ch.Fd = fd;
     ch.TempPath = name.data();
+    RememberTemporary(ch.TempPath);
     ch.TargetPath = target;
     ch.Output = true;
     return 0;
@@ -690,6 +719,12 @@ void ResetFiles() {
 void FileSimulateWriteFailure(int errnoValue, long afterBytes) {
     FailErrno = errnoValue;
     FailAfter = afterBytes;
+}
+
+void FileRemoveTemporariesNow() {
+    for (int i = 0; i < TemporarySlots; ++i) {
+        if (temporaryUsed[i]) unlink(temporaryNames[i]);
+    }
 }
 
 void FileInjectFault(FileStep step, int nth, int errnoValue) {

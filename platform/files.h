@@ -112,6 +112,10 @@ int ReplaceFileWhole(const std::string& path, const std::string& bytes);
 int ReplaceFileWholeNow(const char* target, const char* temporary, const char* folder,
                         const char* data, size_t size);
 
+// Async-signal-safe: removes the temporary files of saves under way (a crash
+// signal ends the program in the middle of one).
+void FileRemoveTemporariesNow();
+
 // Tests: the nth call (1 = the next) of a step of the file writers fails
 // with errnoValue; nth 0 ends it. ResetFiles ends every fault.
 enum class FileStep { Write, Fsync, Close, Rename };

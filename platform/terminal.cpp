@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/key_decoder.h"
 #include "platform/system.h"
@@ -360,10 +361,19 @@ void SayNow(const char* text) {
 
 // Async-signal-safe: the terminal given back and the prepared rescue written,
 // for the endings that cannot wait for a safe point.
-void EndNow(const char* why) {
+void EndNow(const char* why, int sig) {
     GiveTerminalNow();
+    FileRemoveTemporariesNow();
     const char* saved = WritePreparedRescue();
     SayNow(why);
+    char number[12];
+    int n = sizeof number - 1;
+    number[n] = '\0';
+    do {
+        number[--n] = static_cast<char>('0' + sig % 10);
+        sig /= 10;
+    } while (sig > 0 && n > 0);
+    SayNow(number + n);
     if (saved != nullptr) {
         SayNow("; the design in memory was saved in ");
         SayNow(saved);
@@ -373,12 +383,12 @@ void EndNow(const char* why) {
 
 void OnAlarm(int) {
     if (!endSignal || inShell) return;
-    EndNow("KORVANE ended by a signal");
+    EndNow("KORVANE ended without a safe point by signal ", endSignal);
     _exit(128 + endSignal);
 }
 
 void OnFatal(int sig) {
-    EndNow("KORVANE stopped by a fatal signal");
+    EndNow("KORVANE stopped by signal ", sig);
     // SA_RESETHAND has put the default action back; SA_NODEFER lets it act now.
     raise(sig);
 }

@@ -125,7 +125,7 @@ sleep 0.3
 kill -TERM "$(korvane_pid)"
 expect_rescued_end 143 "SIGTERM during a hold"
 # Served at once as at a key wait, not by the fallback two seconds on.
-expect_screen "KORVANE ended by signal 15" "SIGTERM during a hold: the orderly end"
+expect_screen "KORVANE ended by signal 15 (Terminated)" "SIGTERM during a hold: the orderly end"
 rm -rf "$RUN/MOVED"
 
 # ---- SIGTERM while the command interpreter runs: rescued, the shell hung up ----

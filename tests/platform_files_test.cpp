@@ -327,6 +327,27 @@ TEST_F(FilesTest, AHardLinkOfTheOldFileKeepsTheOldContent) {
     EXPECT_EQ(ReadBytes(Path("COPY.KVN")), "OLD\r\n");
 }
 
+// A crash in the middle of a save removes its temporary file (with
+// async-signal-safe calls); the old file stays.
+TEST_F(FilesTest, TemporaryFilesOfSavesUnderWayAreRemovedAtACrash) {
+    WriteBytes(Path("D.KVN"), "OLD\r\n");
+    FileOpenOutput(1, "D.KVN");
+    FileWriteLine(1, "NEW");
+    FileOpenOutput(2, "E.KVN");
+    EXPECT_EQ(FolderListing(HeadlessFolder()).size(), 3u);
+    FileRemoveTemporariesNow();
+    EXPECT_EQ(FolderListing(HeadlessFolder()), std::vector<std::string>{"D.KVN"});
+    FileCloseAll();
+    EXPECT_EQ(ReadBytes(Path("D.KVN")), "OLD\r\n");
+    // Committed and abandoned files are no longer known: nothing else goes.
+    FileOpenOutput(1, "F.KVN");
+    FileClose(1);
+    FileOpenOutput(1, "G.KVN");
+    FileDiscard(1);
+    FileRemoveTemporariesNow();
+    EXPECT_EQ(FolderListing(HeadlessFolder()), (std::vector<std::string>{"D.KVN", "F.KVN"}));
+}
+
 TEST_F(FilesTest, ErrnoMapping) {
     const std::vector<std::pair<int, int>> table = {
         {ENOENT, 53}, {ENOTDIR, 76}, {ENAMETOOLONG, 64}, {EACCES, 70}, {EPERM, 70},  {EROFS, 70},
