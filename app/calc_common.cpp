@@ -1,22 +1,23 @@
 #include "app/calc_common.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <system_error>
 
 #include "core/design_file.h"
 #include "core/design_state.h"
 #include "engine/model_check.h"
+#include "platform/files.h"
 
 namespace {
 
 // A design file is a few hundred bytes; anything this large is not one.
-constexpr std::uintmax_t LargestFile = 1 << 20;
+constexpr size_t LargestFile = 1 << 20;
 
 // Reads the whole stream, at most largest bytes; reason says why not.
 bool ReadWholeStream(std::istream& in, std::uintmax_t largest, std::string& bytes,
@@ -37,21 +38,49 @@ bool ReadWholeStream(std::istream& in, std::uintmax_t largest, std::string& byte
     return true;
 }
 
+std::string ReasonOf(int error, bool notRegular) {
+    if (error == EISDIR) return "IS A DIRECTORY";
+    if (notRegular) return "IS NOT A REGULAR FILE";
+    return error == ENOENT ? "FILE NOT FOUND" : error == EACCES ? "PERMISSION DENIED" : "CANNOT BE READ";
+}
+
+// Reads a design file as Open does (platform/files.h), "-" standard input;
+// reason says why not.
+bool ReadDesignBytes(const std::string& name, std::string& bytes, std::string& reason) {
+    if (name == "-") {
+        if (ReadWholeStream(std::cin, LargestFile, bytes, reason)) return true;
+        if (reason == "FILE IS TOO LARGE") reason += " TO BE A DESIGN FILE";
+        return false;
+    }
+    bool notRegular = false;
+    const int error = ReadTextFile(name, bytes, notRegular);
+    if (error == 0 && bytes.size() > LargestFile) {
+        reason = "FILE IS TOO LARGE TO BE A DESIGN FILE";
+        return false;
+    }
+    if (error == 0) return true;
+    reason = ReasonOf(error, notRegular);
+    return false;
+}
+
 }  // namespace
 
 bool CalcReadFile(const std::string& name, std::uintmax_t largest, std::string& bytes,
                   std::string& reason) {
     if (name == "-") return ReadWholeStream(std::cin, largest, bytes, reason);
-    std::error_code error;
-    if (std::filesystem::is_directory(name, error)) {
-        reason = "IS A DIRECTORY";
+    // A pipe or a device is never waited for.
+    struct stat info {};
+    if (stat(name.c_str(), &info) != 0) {
+        reason = ReasonOf(errno, false);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = ReasonOf(S_ISDIR(info.st_mode) ? EISDIR : ENODEV, true);
         return false;
     }
     std::ifstream in(name, std::ios::binary);
     if (!in) {
-        reason = errno == ENOENT   ? "FILE NOT FOUND"
-                 : errno == EACCES ? "PERMISSION DENIED"
-                                   : "CANNOT BE OPENED";
+        reason = ReasonOf(errno, false);
         return false;
     }
     return ReadWholeStream(in, largest, bytes, reason);
@@ -71,10 +100,7 @@ std::string CalcTrimmed(const std::string& text) {
 
 bool CalcLoadDesign(const std::string& name, std::string& reason) {
     std::string bytes;
-    if (!CalcReadFile(name, LargestFile, bytes, reason)) {
-        if (reason == "FILE IS TOO LARGE") reason += " TO BE A DESIGN FILE";
-        return false;
-    }
+    if (!ReadDesignBytes(name, bytes, reason)) return false;
     DesignFileRecord read;
     if (!ReadDesignFile(bytes, read, reason)) return false;
     ResetState();

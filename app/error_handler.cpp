@@ -4,7 +4,6 @@
 // error, after saving the design in memory to the rescue file.
 #include "app/error_handler.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,8 +32,20 @@ namespace {
 // RESCUE2.KVN ... RESCUE99.KVN is written.
 constexpr int RescueNames = 99;
 
-std::string RescueFileName(int number) {
-    return number == 1 ? "RESCUE.KVN" : "RESCUE" + std::to_string(number) + ".KVN";
+std::string NumberedRescueName(int number) {
+    if (number == 1) return RescueFileName;
+    std::string name = RescueFileName;
+    return name.insert(name.find('.'), std::to_string(number));
+}
+
+// The first rescue name in folder that no file holds yet ("" when all are taken).
+std::string FreeRescuePath(const std::string& folder) {
+    for (int number = 1; number <= RescueNames; ++number) {
+        const std::string path = folder + NumberedRescueName(number);
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 && errno == ENOENT) return path;
+    }
+    return "";
 }
 constexpr int UnexpectedErrorStatus = 2;
 // Row 25 from column 5 leaves room for 76 characters.
@@ -121,61 +132,23 @@ ErrorAction AskContinueRetryQuit(int errorNumber) {
     ProgramEnd(UnexpectedErrorStatus);
 }
 
-// Moves the finished temporary file to target unless target exists; errno
-// tells why not (EEXIST: the name is taken).
-bool MoveIntoFreeName(const std::string& temporary, const std::string& target) {
-    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
+// The places the rescue file goes to, in order: the first free rescue name in
+// the home directory (the current one before LoadOptions has set it), else in
+// the temporary folder.
+std::vector<std::string> RescuePaths() {
+    std::vector<std::string> folders;
+    folders.push_back(State.HomeDir.empty() ? CurrentFolder("") : ResolveDosName(State.HomeDir));
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp != nullptr && *tmp != '\0') folders.push_back(tmp);
+    folders.push_back("/tmp");
+    std::vector<std::string> paths;
+    for (std::string folder : folders) {
+        if (folder.empty()) continue;
+        if (folder.back() != '/') folder += '/';
+        const std::string path = FreeRescuePath(folder);
+        if (!path.empty()) paths.push_back(path);
     }
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without the no-replace rename: a hard link fails just the same.
-    if (link(temporary.c_str(), target.c_str()) != 0) return false;
-    unlink(temporary.c_str());
-    return true;
-}
-
-// Writes bytes to the first free rescue name in folder, through a temporary
-// file in the same folder, synced and then moved to its name, so that the
-// rescue file is there whole or not at all. Returns the path, or "" on failure.
-std::string WriteWhole(std::string folder, const std::string& bytes) {
-    if (folder.empty()) return "";
-    if (folder.back() != '/') folder += '/';
-    std::string temporary = folder + ".RESCUE.KVN.XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return "";
-    temporary.assign(name.data());
-
-    bool ok = fchmod(fd, 0644) == 0;
-    size_t written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    std::string target;
-    for (int number = 1; ok && number <= RescueNames; ++number) {
-        target = folder + RescueFileName(number);
-        if (MoveIntoFreeName(temporary, target)) break;
-        if (errno != EEXIST || number == RescueNames) ok = false;
-    }
-    if (!ok) {
-        unlink(temporary.c_str());
-        return "";
-    }
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return target;
+    return paths;
 }
 
 }  // namespace
@@ -227,13 +200,18 @@ ErrorAction HandleError(int errorNumber) {
 std::string WriteRescueFile() {
     if (!DesignPresent()) return "";
     const std::string bytes = WriteDesignFile({State.Design, State.Results});
-    const std::string home =
-        State.HomeDir.empty() ? CurrentFolder() : ResolveDosName(State.HomeDir);
-    std::string written = WriteWhole(home, bytes);
-    if (!written.empty()) return written;
-    const char* tmp = std::getenv("TMPDIR");
-    written = WriteWhole(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", bytes);
-    if (!written.empty()) return written;
-    if (tmp != nullptr && *tmp != '\0') written = WriteWhole("/tmp", bytes);
-    return written;
+    for (const std::string& path : RescuePaths()) {
+        if (ReplaceFileWhole(path, bytes) == 0) return path;
+    }
+    return "";
+}
+
+void PrepareRescueFile() {
+    if (!DesignPresent()) {
+        PrepareRescue({}, "");
+        return;
+    }
+    // The free names are looked up each time, so that a file saved under one
+    // meanwhile is never replaced.
+    PrepareRescue(RescuePaths(), WriteDesignFile({State.Design, State.Results}));
 }

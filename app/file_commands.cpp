@@ -72,15 +72,6 @@ bool WriteAndClose() {
     return true;
 }
 
-// A name that names a folder cannot be written over. It is caught before the
-// open, so that Create can say so in words and ask again (the platform would
-// give the error handler's "Invalid file name").
-bool NamesFolder(const std::string& name) {
-    const std::string path = ResolveDosName(name);
-    struct stat st;
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The error handler has put the cause of a failure on the status line and the
 // next line or screen follows at once: the cause is held long enough to read.
 void HoldHandlerReport() {
@@ -110,7 +101,8 @@ std::string SaveTarget() {
 bool IsOtherExistingFile(const std::string& name, const std::string& ownPath) {
     const std::string path = ResolveDosName(name);
     struct stat st;
-    if (path.empty() || stat(path.c_str(), &st) != 0) return false;
+    // Only a file can be replaced: a folder of that name is the platform's to refuse.
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     struct stat own;
     const std::string ownResolved = ownPath.empty() ? "" : ResolveDosName(ownPath);
     if (!ownResolved.empty() && stat(ownResolved.c_str(), &own) == 0 && own.st_dev == st.st_dev &&
@@ -189,7 +181,7 @@ void SaveDesign() {
     DrawMainDisplay();
     State.ErrorFlag = False;
     const std::string target = SaveTarget();
-    if (!NamesFolder(target)) FileOpenOutput(DesignChannel, target);
+    FileOpenOutput(DesignChannel, target);
     if (State.ErrorFlag || !FileIsOpen(DesignChannel)) {
         ReportNotSaved();
     } else if (!WriteAndClose()) {
@@ -228,10 +220,6 @@ void SaveDesignAs() {
             return;
         }
         offered = typed;
-        if (NamesFolder(typed)) {
-            ShowRefusal(" THAT NAME IS A DIRECTORY - ENTER A FILE NAME ");
-            continue;
-        }
         if (IsOtherExistingFile(typed, keptPath) && AskYesNo("FILE EXISTS - REPLACE IT") == False) {
             continue;
         }

@@ -42,7 +42,7 @@ void ShowHelp() {
         const std::string installed = InstalledDataFile("KORVANE.HLP");
         if (!installed.empty()) name = installed;
     }
-    if (ExistsButUnreadable(name) || !OpenHelpFile(name)) {
+    if (!OpenHelpFile(name)) {
         // The box says where the file was looked for.
         std::string where = ResolveDosName(name);
         if (where.empty()) where = name;

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     InstallRescueHook(WriteRescueFile);
+    InstallRescuePrepareHook(PrepareRescueFile);
     PrinterSetDefaultFolder(CurrentFolder("."));
     if (haveFile) {
         RunKorvane(DosNameOfLinuxPath(file));

@@ -124,7 +124,7 @@ void ShowStatus(const std::string& message) {
 
 void HoldStatus() {
     PresentNow();
-    PauseMilliseconds(1500);
+    HoldMilliseconds(1500);
 }
 
 void ShowRefusal(const std::string& message) {

@@ -11,7 +11,8 @@ void DrawMainDisplay();
 void ShowStatus(const std::string& message);
 // A refusal shown with ShowStatus is as a rule followed at once by the next
 // screen (a menu bar, the file picker), which takes row 25 back. This keeps
-// the message up long enough to be read; keys typed meanwhile are kept.
+// the message up long enough to be read, or until a key is typed (the key is
+// kept for what follows).
 void HoldStatus();
 // A refusal: the message on the status line, two beeps, and the message held
 // (HoldStatus) long enough to be read before the next screen takes row 25.

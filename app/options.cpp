@@ -1,8 +1,6 @@
 #include "app/options.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -54,55 +52,36 @@ std::string PrinterLetter() {
     return State.IbmPrinter ? "I" : "E";
 }
 
-// The options file cannot take the place of a folder of that name, nor be
-// created in a folder that refuses new files. The error handler would only
-// give "Invalid file name" or "Permission denied" on row 25, which the main
-// display redraws at once, so the dialog checks first and says so itself.
-bool CannotBeWritten(const std::string& dosName) {
-    const std::string path = ResolveDosName(dosName);
-    if (path.empty()) return false;
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return true;
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    return access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0;
-}
-
+// Writes KORVANE.OPT. A file that cannot be written (a folder of that name, a
+// folder that refuses new files, a full disk) is reported by the error
+// handler; as the main display takes row 25 right after, the outcome then
+// waits for a key.
 void WriteOptions() {
-    const std::string name = HomeFile(OptionsFileName);
-    if (CannotBeWritten(name)) {
-        // The main display redraws row 25 at once, so the message waits for a key.
-        ShowStatus(" KORVANE.OPT CANNOT BE WRITTEN - OPTIONS NOT SAVED ");
-        TwoBeeps();
-        WaitKey();
-        return;
-    }
     State.ErrorFlag = False;
-    FileOpenOutput(OptionsChannel, name);
-    if (!FileIsOpen(OptionsChannel)) return;
-    const std::string bytes = WriteOptionsFile();
-    size_t start = 0;
-    while (start < bytes.size()) {
-        const size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos) {
-            // Bytes after the last line end form a last line of their own.
-            FileWriteLine(OptionsChannel, bytes.substr(start));
-            break;
+    FileOpenOutput(OptionsChannel, HomeFile(OptionsFileName));
+    if (FileIsOpen(OptionsChannel)) {
+        const std::string bytes = WriteOptionsFile();
+        size_t start = 0;
+        while (start < bytes.size()) {
+            const size_t end = bytes.find("\r\n", start);
+            if (end == std::string::npos) {
+                // Bytes after the last line end form a last line of their own.
+                FileWriteLine(OptionsChannel, bytes.substr(start));
+                break;
+            }
+            FileWriteLine(OptionsChannel, bytes.substr(start, end - start));
+            start = end + 2;
         }
-        FileWriteLine(OptionsChannel, bytes.substr(start, end - start));
-        start = end + 2;
+        FileClose(OptionsChannel);
     }
-    FileClose(OptionsChannel);
+    if (State.ErrorFlag) {
+        HoldStatus();
+        ShowStatus(" KORVANE.OPT CANNOT BE WRITTEN - OPTIONS NOT SAVED ");
+        WaitKey();
+    }
 }
 
 }  // namespace
-
-bool ExistsButUnreadable(const std::string& name) {
-    const std::string path = ResolveDosName(name);
-    if (path.empty()) return false;
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) return false;
-    return !S_ISREG(info.st_mode) || access(path.c_str(), R_OK) != 0;
-}
 
 std::string HomeFile(const std::string& fileName) {
     if (!homeFolderPath.empty() && State.HomeDir == loadedHomeDir) {
@@ -125,12 +104,6 @@ void LoadOptions() {
     State.ScaleDiameter = 0.001f;
 
     const std::string name = HomeFile(OptionsFileName);
-    if (ExistsButUnreadable(name)) {
-        SetDefaultOptions();
-        // The main display takes row 25 right after: the message is held.
-        ShowRefusal(" KORVANE.OPT CANNOT BE READ - USING DEFAULTS ");
-        return;
-    }
     State.ErrorFlag = False;
     FileOpenInput(OptionsChannel, name);
     if (State.ErrorFlag || !FileIsOpen(OptionsChannel)) {
@@ -197,8 +170,15 @@ void OptionsDialog() {
                 }
             }
         } else if (item == 9) {
-            State.DirMask =
+            // Only a mask that the options file can hold is taken, so that the
+            // file always reads back to the same options.
+            const std::string mask =
                 TextField(MaskPrompt, State.DirMask, row, ListColumn, 5, fore, back, exitKey);
+            if (OptionsFileHoldsMask(mask)) {
+                State.DirMask = mask;
+            } else {
+                exitKey = ExitInvalid;
+            }
         } else if (item == 10) {
             const std::string letter = UpperCase(TextField(GraphicsPrompt, GraphicsLetter(), row,
                                                            ListColumn, 1, fore, back, exitKey));

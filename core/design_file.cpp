@@ -54,6 +54,12 @@ struct Reader {
         return true;
     }
 
+    // A value must lie in what the program's own commands can produce.
+    bool Within(float value, float lowest, float highest, const std::string& what) {
+        if (value >= lowest && value <= highest) return true;
+        return Fail(what + " IS OUT OF RANGE");
+    }
+
     bool Fail(const std::string& reason) {
         Reason = reason;
         return false;
@@ -127,10 +133,19 @@ bool ReadDesignFile(const std::string& bytes, DesignFileRecord& record, std::str
         }
     }
     for (int i = 1; good && i <= out.ElementCount; ++i) {
-        good = r.Number(out.ElementLength[i]) && r.Number(out.ElementSpacing[i]) &&
-               r.Number(out.ElementDiameter[i]);
+        const std::string element = "ELEMENT " + std::to_string(i);
+        good = r.Number(out.ElementLength[i]) &&
+               r.Within(out.ElementLength[i], 0, MaxDimension, element + " LENGTH") &&
+               r.Number(out.ElementSpacing[i]) &&
+               r.Within(out.ElementSpacing[i], 0, MaxDimension, element + " POSITION") &&
+               r.Number(out.ElementDiameter[i]) &&
+               r.Within(out.ElementDiameter[i], 0, MaxDimension, element + " DIAMETER");
     }
     good = good && r.Number(out.Frequency);
+    // 0 is the frequency of a design whose frequency was never entered.
+    if (good && out.Frequency != 0) {
+        good = r.Within(out.Frequency, MinFrequency, MaxFrequency, "FREQUENCY");
+    }
     if (!good) reason = r.Reason;
     return good;
 }

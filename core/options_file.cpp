@@ -52,6 +52,13 @@ std::string MaskItemText(const std::string& mask) {
 
 }  // namespace
 
+bool OptionsFileHoldsMask(const std::string& mask) {
+    const std::string line = MaskItemText(mask) + "\r\n";
+    size_t pos = 0;
+    std::string back;
+    return ScanTextItem(line, pos, back) && back == mask && pos == line.size();
+}
+
 void SetDefaultOptions() {
     State.MainFore = 15;
     State.MainBack = 1;

@@ -15,6 +15,10 @@ void SetDefaultOptions();
 // (empty, blanks at either end, a comma).
 std::string WriteOptionsFile();
 
+// True when the mask, written as WriteOptionsFile writes it, reads back as
+// itself and as one item (a mask with a double quote and a comma does not).
+bool OptionsFileHoldsMask(const std::string& mask);
+
 // Reads the 14 items of a file; returns false (State unchanged) when the file
 // cannot be used: fewer than 14 items, a value that is not a number, a colour
 // outside its range, a mask longer than 5 characters. reason names the problem.

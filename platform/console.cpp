@@ -106,6 +106,7 @@ void ResetConsole() {
     EnsureInitialised();
     ResetKeyboard();
     ResetSounds();
+    ResetWaits();
 }
 
 void ClearScreen() {
@@ -230,6 +231,34 @@ void HoldFrames(bool hold) {
     framesHeld = hold;
 }
 
+namespace {
+long long headlessWaitedMs = 0;
+}  // namespace
+
 void PauseMilliseconds(int ms) {
-    if (TerminalActive()) TerminalPause(ms);
+    if (TerminalActive()) {
+        TerminalPause(ms);
+    } else if (ms > 0) {
+        headlessWaitedMs += ms;
+    }
+}
+
+void HoldMilliseconds(int ms) {
+    if (TerminalActive()) {
+        TerminalPause(ms, true);
+    } else if (ms > 0 && !KeyboardKeyWaiting()) {
+        headlessWaitedMs += ms;
+    }
+}
+
+void CountWait(int ms) {
+    if (ms > 0) headlessWaitedMs += ms;
+}
+
+long long WaitedMilliseconds() {
+    return headlessWaitedMs;
+}
+
+void ResetWaits() {
+    headlessWaitedMs = 0;
 }

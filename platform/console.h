@@ -106,7 +106,14 @@ struct HeardSound {
 };
 const std::vector<HeardSound>& SoundsHeard();
 int BeepsHeard();
+// How often the terminal's bell rang (or would have rung): every beep and every
+// tone, except that sounds asked for while keys wait (a paste) ring once for
+// the lot.
+int BellsRung();
 void ForgetSounds();
+// How long the program would have waited on a terminal (pauses, holds of
+// messages, the pacing of beeps and tones) since the waits were last reset, in ms.
+long long WaitedMilliseconds();
 
 // ---- Frames ----
 // Shows the model now (the presenter does this by itself while keys are
@@ -124,6 +131,10 @@ void HoldFrames(bool hold);
 // A short pause that lets a drawing step be seen (explode steps); nothing in
 // the headless driver.
 void PauseMilliseconds(int ms);
+// A hold of a message: a pause that ends at once when a key is waiting, so
+// that keys typed ahead (a paste) are not slowed down by the messages they
+// cause.
+void HoldMilliseconds(int ms);
 
 // ---- Internal: resetting the model (used by the platform and the driver) ----
 void ResetConsole();

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -28,9 +29,8 @@ constexpr int NoMoreFiles = 18;
 struct Channel {
     bool Open = false;
     bool Output = false;
-    bool Failed = false;   // output: a write was abandoned; the old file is kept
-    bool Closing = false;  // output: its close is under way
-    bool Synced = false;   // output: the data is on the disk, the file closed
+    bool Failed = false;  // output: a write was abandoned; the old file is kept
+    bool Synced = false;  // output: the data is on the disk, the file closed
     int Fd = -1;
     std::string TargetPath;  // the file that the channel stands for
     std::string TempPath;    // output: where the data goes until the close
@@ -44,11 +44,118 @@ Channel Channels[ChannelCount + 1];
 int FailErrno = 0;
 long FailAfter = 0;
 
+// The fault seam of the tests: the nth call of a step from now on fails.
+struct Fault {
+    int Nth = 0;
+    int Errno = 0;
+};
+Fault Faults[4];
+
+// True (errno set) when the seam makes this call of the step fail.
+bool Injected(FileStep step) {
+    Fault& f = Faults[static_cast<int>(step)];
+    if (f.Nth <= 0) return false;
+    if (--f.Nth > 0) return false;
+    errno = f.Errno;
+    return true;
+}
+
+// The system calls of the writer, each through the seam; async-signal-safe.
+ssize_t SysWrite(int fd, const char* data, size_t size) {
+    return Injected(FileStep::Write) ? -1 : write(fd, data, size);
+}
+int SysFsync(int fd) {
+    return Injected(FileStep::Fsync) ? -1 : fsync(fd);
+}
+int SysClose(int fd) {
+    if (Injected(FileStep::Close)) {
+        int saved = errno;
+        close(fd);  // the descriptor is gone all the same, as after a real failure
+        errno = saved;
+        return -1;
+    }
+    return close(fd);
+}
+int SysRename(const char* from, const char* to) {
+    return Injected(FileStep::Rename) ? -1 : rename(from, to);
+}
+
+// Async-signal-safe: all bytes, or -1 with errno.
+int WriteFully(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = SysWrite(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return -1;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// Async-signal-safe: the folder of a new name synced, so that the name
+// itself reaches the disk. A folder that cannot be synced is no failure.
+void SyncFolder(const char* folder) {
+    int dir = open(folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+
+// Async-signal-safe: a complete temporary file made durable and renamed over
+// the target. Returns 0 or the errno of the step that failed; done says how
+// far it got (1 synced and closed, 2 renamed). fd is closed in every case
+// once this returns with done >= 1 or after a failed close.
+int SyncCloseRename(int& fd, const char* temporary, const char* target, const char* folder,
+                    int& done) {
+    if (done < 1) {
+        if (SysFsync(fd) != 0 && errno != EINVAL && errno != EROFS) return errno;
+        int closed = SysClose(fd);
+        int closeErrno = errno;
+        fd = -1;
+        if (closed != 0) return closeErrno;
+        done = 1;
+    }
+    if (SysRename(temporary, target) != 0) return errno;
+    done = 2;
+    SyncFolder(folder);
+    return 0;
+}
+
+// The temporary files that exist now, so that an ending that cannot run
+// program code (a crash signal) can still remove them.
+constexpr int TemporarySlots = 4;
+constexpr size_t TemporaryNameBytes = 4096;
+char temporaryNames[TemporarySlots][TemporaryNameBytes];
+volatile sig_atomic_t temporaryUsed[TemporarySlots];
+
+void RememberTemporary(const std::string& name) {
+    if (name.size() >= TemporaryNameBytes) return;
+    for (int i = 0; i < TemporarySlots; ++i) {
+        if (temporaryUsed[i]) continue;
+        std::memcpy(temporaryNames[i], name.c_str(), name.size() + 1);
+        temporaryUsed[i] = 1;
+        return;
+    }
+}
+
+void ForgetTemporary(const std::string& name) {
+    for (int i = 0; i < TemporarySlots; ++i) {
+        if (temporaryUsed[i] && name == temporaryNames[i]) temporaryUsed[i] = 0;
+    }
+}
+
 // Forgets a channel; an output channel's temporary file is removed, so the
 // old file stays as it was.
 void Abandon(Channel& ch) {
     if (ch.Fd >= 0) close(ch.Fd);
-    if (ch.Output && !ch.TempPath.empty()) unlink(ch.TempPath.c_str());
+    if (ch.Output && !ch.TempPath.empty()) {
+        unlink(ch.TempPath.c_str());
+        ForgetTemporary(ch.TempPath);
+    }
     ch = Channel{};
 }
 
@@ -89,11 +196,11 @@ ssize_t WriteSome(int fd, const char* data, size_t size) {
             return -1;
         }
         if (static_cast<long>(size) > FailAfter) size = static_cast<size_t>(FailAfter);
-        ssize_t n = write(fd, data, size);
+        ssize_t n = SysWrite(fd, data, size);
         if (n > 0) FailAfter -= n;
         return n;
     }
-    return write(fd, data, size);
+    return SysWrite(fd, data, size);
 }
 
 // One write operation on an output channel: all bytes, or the error goes to
@@ -142,60 +249,68 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-// Commits an output channel: flush to the disk, then the temporary file takes
-// the old file's place. Returns 0 or the error number of the step that failed.
+// Commits an output channel: its data made durable, then the temporary file
+// takes the old file's place. Returns 0 or the error number of the step that
+// failed. Only a failed rename can be tried again: after a failed fsync or
+// close the data may be lost (a second fsync can report success for pages
+// that never reached the disk), so such a file never replaces the old one.
 int Commit(Channel& ch) {
-    if (!ch.Synced) {
-        if (fsync(ch.Fd) != 0 && errno != EINVAL && errno != EROFS) {
-            return ErrorNumberOfErrno(errno);
-        }
-        int closed = close(ch.Fd);
-        int closeErrno = errno;
-        ch.Fd = -1;
-        // After a failed close the data may be lost: the file must not
-        // replace the old one, and no retry can bring it back.
-        if (closed != 0) return ErrorNumberOfErrno(closeErrno);
-        ch.Synced = true;
+    int done = ch.Synced ? 1 : 0;
+    const std::string folder = ch.TargetPath.substr(0, ch.TargetPath.rfind('/') + 1);
+    int e =
+        SyncCloseRename(ch.Fd, ch.TempPath.c_str(), ch.TargetPath.c_str(), folder.c_str(), done);
+    ch.Synced = done >= 1;
+    if (e == 0) {
+        ForgetTemporary(ch.TempPath);
+        ch.TempPath.clear();
+        return 0;
     }
-    if (rename(ch.TempPath.c_str(), ch.TargetPath.c_str()) != 0) return ErrorNumberOfErrno(errno);
-    ch.TempPath.clear();
-    // The new name itself reaches the disk too.
-    std::string folder = ch.TargetPath.substr(0, ch.TargetPath.rfind('/') + 1);
-    int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return 0;
+    return ErrorNumberOfErrno(e);
 }
 
 // Opens the temporary file of an output channel next to the target. Returns
 // 0 or the error number.
 int OpenTemporary(Channel& ch, std::string target) {
-    struct stat st;
-    bool exists = stat(target.c_str(), &st) == 0;
-    // Only an ordinary file can be written over: the name of a folder, a
-    // device or a pipe is not a name a design can be saved under.
-    if (exists && !S_ISREG(st.st_mode)) return ErrBadFileName;
-    if (exists && access(target.c_str(), W_OK) != 0) return ErrorNumberOfErrno(errno);
-    // Through a symbolic link the file it points to is replaced; the link stays.
+    // Through a symbolic link the file it points to is replaced and the link
+    // stays; a link that points nowhere, or in a loop, is refused (53, 76).
     struct stat link;
-    if (exists && lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         char* real = realpath(target.c_str(), nullptr);
         if (!real) return ErrorNumberOfErrno(errno);
         target = real;
         std::free(real);
     }
+    struct stat st;
+    bool exists = stat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return ErrorNumberOfErrno(errno);
+    // Only an ordinary file can be written over: the name of a folder, a
+    // device or a pipe is not a name a design can be saved under.
+    if (exists && !S_ISREG(st.st_mode)) return ErrBadFileName;
+    // A file the user may not write is not replaced, even in a folder that
+    // would let the rename through.
+    if (exists && access(target.c_str(), W_OK) != 0) return ErrorNumberOfErrno(errno);
     std::string folder = target.substr(0, target.rfind('/') + 1);
     std::string pattern = folder + ".korvane-save-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return ErrorNumberOfErrno(errno);
-    fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode());
+    if (exists) {
+        // The replacement keeps the old file's owner and group where the
+        // system allows it (root may give both, a user a group of their own),
+        // then its permission bits, which a change of owner may have cleared.
+        if (fchown(fd, st.st_uid, st.st_gid) != 0 &&
+            fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        }
+        fchmod(fd, st.st_mode & 07777);
+    } else {
+        fchmod(fd, NewFileMode());
+    }
     ch.Fd = fd;
     ch.TempPath = name.data();
+    RememberTemporary(ch.TempPath);
     ch.TargetPath = target;
+    ch.Output = true;
     return 0;
 }
 
@@ -300,30 +415,48 @@ int ErrorNumberOfErrno(int e) {
     }
 }
 
+int ReadTextFile(const std::string& path, std::string& bytes, bool& notRegular) {
+    bytes.clear();
+    notRegular = false;
+    // Without blocking, so that a pipe without a writer cannot hang here.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno;
+    struct stat st;
+    int e = 0;
+    if (fstat(fd, &st) != 0) {
+        e = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        notRegular = true;
+        e = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    } else if (!ReadWholeFile(fd, bytes)) {
+        e = errno;
+    }
+    close(fd);
+    if (e != 0) {
+        bytes.clear();
+        return e;
+    }
+    // A Ctrl-Z ends a text file.
+    size_t eof = bytes.find('\x1a');
+    if (eof != std::string::npos) bytes.resize(eof);
+    return 0;
+}
+
 void FileOpenInput(int channel, const std::string& name) {
     if (!FreeChannel(channel)) return;
     for (;;) {
         std::string path;
         int error = ResolveDosPath(name, DosTarget::ExistingFile, path);
         if (error == 0) {
-            // Without blocking, so that a pipe without a writer cannot hang here.
-            int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
             Channel ch;
-            struct stat st;
-            if (fd < 0) {
-                error = ErrorNumberOfErrno(errno);
-            } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-                // A folder, a device or a pipe is not a file that can be read.
+            bool notRegular = false;
+            const int e = ReadTextFile(path, ch.Data, notRegular);
+            // A folder, a device or a pipe is not a file that can be read.
+            if (notRegular) {
                 error = ErrFileNotFound;
-                close(fd);
-            } else if (!ReadWholeFile(fd, ch.Data)) {
-                error = ErrorNumberOfErrno(errno);
-                close(fd);
+            } else if (e != 0) {
+                error = ErrorNumberOfErrno(e);
             } else {
-                close(fd);
-                // A Ctrl-Z ends a text file.
-                size_t eof = ch.Data.find('\x1a');
-                if (eof != std::string::npos) ch.Data.resize(eof);
                 ch.Open = true;
                 ch.TargetPath = path;
                 Channels[channel] = std::move(ch);
@@ -364,7 +497,6 @@ void FileClose(int channel) {
         Abandon(ch);
         return;
     }
-    ch.Closing = true;
     for (;;) {
         int error = Commit(ch);
         if (error == 0) {
@@ -373,8 +505,8 @@ void FileClose(int channel) {
         }
         bool retry = DeliverError(error);
         if (!Channels[channel].Open) return;  // closed meanwhile (program end)
-        // A retry is possible while the file is still open or safely closed.
-        if (!retry || (ch.Fd < 0 && !ch.Synced)) {
+        // Only a rename can be tried again (see Commit).
+        if (!retry || !ch.Synced) {
             Abandon(ch);
             return;
         }
@@ -384,8 +516,10 @@ void FileClose(int channel) {
 void FileCloseAll() {
     for (int i = 1; i <= ChannelCount; ++i) {
         if (!Channels[i].Open) continue;
-        // A channel whose close has already failed is not tried again.
-        if (Channels[i].Closing) {
+        // An output channel still open here was not closed by the command that
+        // wrote it (an error ended the program half-way): its temporary file
+        // is removed and the old file stays.
+        if (Channels[i].Output) {
             Abandon(Channels[i]);
         } else {
             FileClose(i);
@@ -598,9 +732,49 @@ void ResetFiles() {
     Finder = Search{};
     FailErrno = 0;
     FailAfter = 0;
+    for (Fault& f : Faults) f = Fault{};
 }
 
 void FileSimulateWriteFailure(int errnoValue, long afterBytes) {
     FailErrno = errnoValue;
     FailAfter = afterBytes;
+}
+
+void FileRemoveTemporariesNow() {
+    for (int i = 0; i < TemporarySlots; ++i) {
+        if (temporaryUsed[i]) unlink(temporaryNames[i]);
+    }
+}
+
+void FileInjectFault(FileStep step, int nth, int errnoValue) {
+    Faults[static_cast<int>(step)] = Fault{nth, errnoValue};
+}
+
+int ReplaceFileWhole(const std::string& path, const std::string& bytes) {
+    Channel ch;
+    int error = OpenTemporary(ch, path);
+    if (error != 0) return error;
+    if (WriteFully(ch.Fd, bytes.data(), bytes.size()) != 0) {
+        error = ErrorNumberOfErrno(errno);
+    } else {
+        error = Commit(ch);
+    }
+    Abandon(ch);
+    return error;
+}
+
+int ReplaceFileWholeNow(const char* target, const char* temporary, const char* folder,
+                        const char* data, size_t size) {
+    int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return errno;
+    int e = 0;
+    int done = 0;
+    if (WriteFully(fd, data, size) != 0) {
+        e = errno;
+    } else {
+        e = SyncCloseRename(fd, temporary, target, folder, done);
+    }
+    if (fd >= 0) close(fd);
+    if (e != 0) unlink(temporary);
+    return e;
 }

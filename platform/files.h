@@ -16,12 +16,25 @@
 // drives, 70 permission.
 void FileOpenInput(int channel, const std::string& name);
 // Opens for writing: the data goes to a temporary file in the same folder,
-// renamed over the old file by FileClose. A failed write keeps the old file.
-// A name that stands for a folder (or anything but an ordinary file) gives 64.
+// renamed over the old file by FileClose once it is complete, synced and
+// closed; every other way out removes it, and the old file stays. A name that
+// stands for a folder (or anything but an ordinary file) gives 64; a symbolic
+// link is followed (the file it points to is replaced, the link stays), a
+// link that points nowhere gives 53, a loop of links 76. The new file keeps
+// the old one's permission bits and, where the system allows, its owner and
+// group; it is a new file, so other hard links of the old one keep the old
+// content.
 void FileOpenOutput(int channel, const std::string& name);
 bool FileIsOpen(int channel);
-// Closing an output channel flushes, syncs and renames (61 disk full, 70...).
+// What an input channel reads, for a Linux path as it stands: the whole
+// ordinary file (the first 64 MB), up to a Ctrl-Z. Returns 0 or the errno of
+// the failure; notRegular is true (EISDIR for a folder, ENODEV otherwise)
+// for a folder, a device or a pipe, which are never waited for.
+int ReadTextFile(const std::string& path, std::string& bytes, bool& notRegular);
+// Closing an output channel syncs, closes and renames (61 disk full, 70...);
+// after a failed write, sync or close the old file stays.
 void FileClose(int channel);
+// Program end: input channels closed, output channels abandoned.
 void FileCloseAll();
 // Abandons an output channel: the temporary file is removed, the old file kept.
 void FileDiscard(int channel);
@@ -97,6 +110,24 @@ int ErrorNumberOfErrno(int errnoValue);
 constexpr int ErrBadFileNumber = 52;
 constexpr int ErrBadFileMode = 54;
 constexpr int ErrFileAlreadyOpen = 55;
+
+// The one writer that replaces a whole file (the Linux path as it stands), as
+// an output channel does, without the error handler: 0, or the error number.
+int ReplaceFileWhole(const std::string& path, const std::string& bytes);
+// The same with async-signal-safe calls only, for the endings that cannot run
+// program code: the temporary file's name (in the target's folder) and the
+// folder are given in advance. Returns 0 or the errno of the failed step.
+int ReplaceFileWholeNow(const char* target, const char* temporary, const char* folder,
+                        const char* data, size_t size);
+
+// Async-signal-safe: removes the temporary files of saves under way (a crash
+// signal ends the program in the middle of one).
+void FileRemoveTemporariesNow();
+
+// Tests: the nth call (1 = the next) of a step of the file writers fails
+// with errnoValue; nth 0 ends it. ResetFiles ends every fault.
+enum class FileStep { Write, Fsync, Close, Rename };
+void FileInjectFault(FileStep step, int nth, int errnoValue);
 
 // Tests: after afterBytes more bytes have been written to output files, every
 // write fails with errnoValue (as on a disk that has filled up); 0 ends it.

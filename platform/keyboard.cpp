@@ -82,6 +82,7 @@ namespace {
 // A key or "" at once; showFrame: the latest frame goes out first, otherwise
 // only when the last one is a frame interval old.
 std::string TakeKeyNow(bool showFrame) {
+    RefreshPreparedRescue(false);
     if (pendingScan >= 0) {
         std::string key(1, static_cast<char>(pendingScan));
         pendingScan = -1;
@@ -115,6 +116,7 @@ std::string CheckKey() {
 }
 
 std::string WaitKey() {
+    RefreshPreparedRescue(true);
     if (pendingScan >= 0) return PollKey();
     if (!TerminalActive()) {
         if (keys.empty()) NoKeyWillCome();
@@ -135,6 +137,13 @@ std::string WaitKey() {
         }
         ReadTerminal(timeout);
     }
+}
+
+bool KeyboardKeyWaiting() {
+    if (pendingScan >= 0 || !keys.empty()) return true;
+    if (!TerminalActive()) return false;
+    pollfd p{TerminalInputFd(), POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
 void KeyboardFeed(const std::string& bytes) {

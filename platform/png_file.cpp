@@ -1,35 +1,43 @@
 #include "platform/png_file.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "platform/escape_codes.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 
 #ifdef KORVANE_HAVE_PNG
 #include <png.h>
 #endif
 
+namespace {
+
+#ifdef KORVANE_HAVE_PNG
+// libpng's output goes into memory; the platform's writer replaces the file.
+void Append(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), length);
+}
+void Flush(png_structp) {}
+#endif
+
+}  // namespace
+
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb) {
 #ifdef KORVANE_HAVE_PNG
     if (!rgb || width <= 0 || height <= 0) return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
+    std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
-        std::fclose(file);
-        std::remove(path.c_str());
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        std::remove(path.c_str());
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &bytes, Append, Flush);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -38,11 +46,7 @@ bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* 
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
-        std::remove(path.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFileWhole(path, bytes) == 0;
 #else
     (void)path;
     (void)width;

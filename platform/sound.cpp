@@ -17,10 +17,33 @@ int beeps = 0;
 constexpr long long ToneRunGapMs = 250;
 long long lastToneEndMs = -1000000;
 
+// A flood: sounds asked for while keys are waiting. Its first bell rings,
+// the rest of it stay silent; the first sound with no key waiting ends it.
+bool floodBellRung = false;
+int bells = 0;
+
+// Sounds are paced only while no key is waiting: keys that arrive faster than
+// their sounds (a paste of refused keys) are not slowed down by them.
 void Pace(int ms) {
-    timespec t{0, static_cast<long>(ms) * 1000000L};
-    while (nanosleep(&t, &t) != 0) {
+    if (KeyboardKeyWaiting()) return;
+    if (TerminalActive()) {
+        TerminalPause(ms);
+    } else {
+        CountWait(ms);
     }
+}
+
+// The bell, except that refused keys arriving faster than their sounds (a
+// flood, a paste) ring it once for the lot.
+void Bell() {
+    if (KeyboardKeyWaiting()) {
+        if (floodBellRung) return;
+        floodBellRung = true;
+    } else {
+        floodBellRung = false;
+    }
+    ++bells;
+    if (TerminalActive()) TerminalBell();
 }
 
 }  // namespace
@@ -29,15 +52,16 @@ void ResetSounds() {
     heard.clear();
     beeps = 0;
     lastToneEndMs = -1000000;
+    floodBellRung = false;
+    bells = 0;
 }
 
 void Beep() {
     if (!TerminalActive()) {
         heard.push_back({true, 0, 0});
         ++beeps;
-        return;
     }
-    TerminalBell();
+    Bell();
     Pace(10);
 }
 
@@ -47,14 +71,16 @@ void TwoBeeps() {
 }
 
 void Tone(int hertz, int ticks) {
+    // A tick is 55 ms on the PC; here 2 ms of it, at most 10 ms a tone.
+    int ms = ticks <= 0 ? 0 : ticks * 2 > 10 ? 10 : ticks * 2;
     if (!TerminalActive()) {
         heard.push_back({false, hertz, ticks});
+        Bell();
+        if (ms > 0) Pace(ms);
         return;
     }
     long long now = MillisecondClock();
-    if (now - lastToneEndMs > ToneRunGapMs) TerminalBell();
-    // A tick is 55 ms on the PC; here 2 ms of it, at most 10 ms a tone.
-    int ms = ticks <= 0 ? 0 : ticks * 2 > 10 ? 10 : ticks * 2;
+    if (now - lastToneEndMs > ToneRunGapMs) Bell();
     if (ms > 0) Pace(ms);
     lastToneEndMs = MillisecondClock();
 }
@@ -64,6 +90,9 @@ const std::vector<HeardSound>& SoundsHeard() {
 }
 int BeepsHeard() {
     return beeps;
+}
+int BellsRung() {
+    return bells;
 }
 void ForgetSounds() {
     ResetSounds();

@@ -2,6 +2,7 @@
 #include "platform/system.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -22,6 +23,33 @@
 namespace {
 
 RescueHook rescueHook = nullptr;
+RescuePrepareHook prepareHook = nullptr;
+long long lastPrepareMs = -1000000;
+constexpr long long PreparePollIntervalMs = 100;
+
+// The prepared rescue, twice: the one not in use is filled and then made the
+// current one, so that a signal always finds a complete copy.
+constexpr int RescuePaths = 3;
+constexpr size_t RescuePathBytes = 4096;
+constexpr size_t RescueBytes = 64 * 1024;
+struct PreparedRescue {
+    int PathCount = 0;
+    char Target[RescuePaths][RescuePathBytes];
+    char Temporary[RescuePaths][RescuePathBytes];
+    char Folder[RescuePaths][RescuePathBytes];
+    size_t Size = 0;
+    char Bytes[RescueBytes];
+};
+PreparedRescue prepared[2];
+volatile sig_atomic_t preparedSlot = -1;
+std::vector<std::string> preparedPaths;
+std::string preparedBytes;
+
+bool CopyText(char* to, size_t capacity, const std::string& text) {
+    if (text.size() + 1 > capacity) return false;
+    std::memcpy(to, text.c_str(), text.size() + 1);
+    return true;
+}
 bool rescueRan = false;
 std::string rescueText;
 std::string farewell;
@@ -68,7 +96,7 @@ int RunShell() {
     pid_t child = fork();
     if (child == 0) {
         const int defaults[] = {SIGINT,  SIGQUIT, SIGTSTP,  SIGTTIN, SIGTTOU, SIGPIPE,
-                                SIGTERM, SIGHUP,  SIGWINCH, SIGCONT, SIGALRM};
+                                SIGTERM, SIGHUP,  SIGWINCH, SIGCONT, SIGALRM, SIGXFSZ};
         for (int sig : defaults) signal(sig, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
@@ -93,8 +121,7 @@ int RunShell() {
         } while (got < 0 && errno == EINTR);
         if (got == static_cast<ssize_t>(sizeof error)) result = error;
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        WaitForChild(child, true, status);
     }
     close(report[0]);
     if (report[1] >= 0) close(report[1]);
@@ -119,6 +146,27 @@ void WriteStderrLine(const std::string& text) {
 }
 
 }  // namespace
+
+int WaitForChild(pid_t child, bool hangUpOnEnd, int& status) {
+    bool served = false;
+    for (;;) {
+        const pid_t done = waitpid(child, &status, TerminalActive() ? WNOHANG : 0);
+        if (done == child) return 0;
+        if (done < 0 && errno != EINTR) return errno;
+        if (!TerminalActive()) continue;
+        if (!served && TerminalEndSignalPending() != 0) {
+            served = true;
+            RunRescue();
+            if (hangUpOnEnd) {
+                kill(child, SIGHUP);
+                kill(child, SIGCONT);
+            }
+        }
+        pollfd wake{TerminalWakeFd(), POLLIN, 0};
+        poll(&wake, 1, 100);
+        TerminalServiceSignals();
+    }
+}
 
 std::string DateText() {
     if (!fixedDate.empty()) return fixedDate;
@@ -158,6 +206,7 @@ int RunCommandInterpreter() {
         TerminalSuspend();
         int error = RunShell();
         TerminalResume();
+        TerminalServiceSignals();
         if (error == 0) return 0;
         int number = ShellErrorNumber(error);
         if (!DeliverError(number)) return number;
@@ -187,6 +236,64 @@ std::string RunRescue() {
         rescueText = rescueHook();
     }
     return rescueText;
+}
+
+void PrepareRescue(const std::vector<std::string>& paths, const std::string& bytes) {
+    if (bytes == preparedBytes && paths == preparedPaths) return;
+    preparedBytes = bytes;
+    preparedPaths = paths;
+    if (bytes.empty() || bytes.size() > RescueBytes) {
+        preparedSlot = -1;
+        return;
+    }
+    const int slot = preparedSlot == 0 ? 1 : 0;
+    PreparedRescue& p = prepared[slot];
+    p.PathCount = 0;
+    const std::string pid = std::to_string(getpid());
+    for (const std::string& path : paths) {
+        if (p.PathCount == RescuePaths) break;
+        const size_t cut = path.rfind('/');
+        if (cut == std::string::npos) continue;
+        const std::string folder = path.substr(0, cut + 1);
+        const int i = p.PathCount;
+        if (CopyText(p.Target[i], RescuePathBytes, path) &&
+            CopyText(p.Folder[i], RescuePathBytes, folder) &&
+            CopyText(p.Temporary[i], RescuePathBytes, folder + ".korvane-rescue-" + pid)) {
+            ++p.PathCount;
+        }
+    }
+    std::memcpy(p.Bytes, bytes.data(), bytes.size());
+    p.Size = bytes.size();
+    preparedSlot = slot;
+}
+
+void InstallRescuePrepareHook(RescuePrepareHook hook) {
+    prepareHook = hook;
+    lastPrepareMs = -1000000;
+    preparedSlot = -1;
+    preparedPaths.clear();
+    preparedBytes.clear();
+}
+
+void RefreshPreparedRescue(bool always) {
+    if (prepareHook == nullptr) return;
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    const long long now = static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    if (!always && now - lastPrepareMs < PreparePollIntervalMs) return;
+    lastPrepareMs = now;
+    prepareHook();
+}
+
+const char* WritePreparedRescue() {
+    const int slot = preparedSlot;
+    if (slot < 0) return nullptr;
+    const PreparedRescue& p = prepared[slot];
+    for (int i = 0; i < p.PathCount; ++i) {
+        if (ReplaceFileWholeNow(p.Target[i], p.Temporary[i], p.Folder[i], p.Bytes, p.Size) == 0)
+            return p.Target[i];
+    }
+    return nullptr;
 }
 
 void SetFarewellMessage(const std::string& text) {
@@ -220,8 +327,7 @@ void EndFromSignal(int signalNumber) {
     for (int channel = 1; channel <= 2; ++channel) {
         if (FileIsOpen(channel)) FileDiscard(channel);
     }
-    std::string saved;
-    if (signalNumber == SIGTERM || signalNumber == SIGHUP) saved = RunRescue();
+    const std::string saved = RunRescue();
     PrinterClose();
     TerminalRestore();
     std::string why = std::string("KORVANE ended by signal ") + std::to_string(signalNumber) +

@@ -1,7 +1,10 @@
 // Date and time, the command interpreter, program start and end.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 // "MM-DD-YYYY"
 std::string DateText();
@@ -23,6 +26,13 @@ int RunCommandInterpreter();
 int CommandInterpreterRuns();
 void ResetCommandInterpreterRuns();
 
+// Waits for a child process (the shell, a printer command) and returns 0 with
+// its status, or an errno. An end signal (TERM, HUP, ...) that arrives
+// meanwhile is served at once: the design is rescued (RunRescue) and, with
+// hangUpOnEnd, the child is hung up; the end itself follows at the next safe
+// point (or the fallback a few seconds on, while the child still runs).
+int WaitForChild(pid_t child, bool hangUpOnEnd, int& status);
+
 // Starts the machine on the real terminal: raw mode, alternate screen,
 // presenter, signal handling. Returns false when standard input/output is not
 // a terminal (the caller reports it).
@@ -35,6 +45,19 @@ using RescueHook = std::string (*)();
 void InstallRescueHook(RescueHook hook);
 // Runs the rescue hook (once) and returns its text.
 std::string RunRescue();
+
+// The rescue file prepared in advance for the endings that cannot run program
+// code (a crash signal, an end signal not served in time): the Linux paths to
+// try in order, and the bytes; nothing is prepared while bytes is empty.
+void PrepareRescue(const std::vector<std::string>& paths, const std::string& bytes);
+// A function that prepares the rescue from the design in memory. The keyboard
+// runs it before it waits for a key and, at most every 100 ms, when it is
+// polled, so that the prepared bytes follow every change of the design.
+using RescuePrepareHook = void (*)();
+void InstallRescuePrepareHook(RescuePrepareHook hook);
+// Async-signal-safe: writes the prepared rescue whole (open, write, fsync,
+// close, rename); returns its path, or nullptr when none was written.
+const char* WritePreparedRescue();
 
 // Closes all files, restores the terminal, ends the process with status.
 [[noreturn]] void ProgramEnd(int status);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/escape_codes.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/key_decoder.h"
 #include "platform/system.h"
@@ -272,17 +273,48 @@ void OnEnd(int sig) {
     if (!inShell) alarm(EndFallbackSeconds);
 }
 
+// Async-signal-safe: a line on standard error.
+void SayNow(const char* text) {
+    size_t n = std::strlen(text);
+    while (n > 0) {
+        ssize_t w = write(STDERR_FILENO, text, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        text += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+// Async-signal-safe: the terminal given back and the prepared rescue written,
+// for the endings that cannot wait for a safe point.
+void EndNow(const char* why, int sig) {
+    GiveTerminalNow();
+    FileRemoveTemporariesNow();
+    const char* saved = WritePreparedRescue();
+    SayNow(why);
+    char number[12];
+    int n = sizeof number - 1;
+    number[n] = '\0';
+    do {
+        number[--n] = static_cast<char>('0' + sig % 10);
+        sig /= 10;
+    } while (sig > 0 && n > 0);
+    SayNow(number + n);
+    if (saved != nullptr) {
+        SayNow("; the design in memory was saved in ");
+        SayNow(saved);
+    }
+    SayNow("\n");
+}
+
 void OnAlarm(int) {
     if (!endSignal || inShell) return;
-    GiveTerminalNow();
-    const char text[] = "KORVANE ended by a signal\n";
-    ssize_t ignored = write(STDERR_FILENO, text, sizeof text - 1);
-    (void)ignored;
+    EndNow("KORVANE ended without a safe point by signal ", endSignal);
     _exit(128 + endSignal);
 }
 
 void OnFatal(int sig) {
-    GiveTerminalNow();
+    EndNow("KORVANE stopped by signal ", sig);
     // SA_RESETHAND has put the default action back; SA_NODEFER lets it act now.
     raise(sig);
 }
@@ -333,10 +365,18 @@ void InstallSignals() {
     sigaltstack(&ss, nullptr);
 
     Install(SIGWINCH, OnResize, SA_RESTART);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT}) Install(sig, OnEnd, SA_RESTART);
+    // Every signal whose default action ends the process ends it here with
+    // the terminal given back and the design rescued: those sent to end it
+    // at the next safe point, those of a fault at once.
+    for (int sig :
+         {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGPWR, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO})
+        Install(sig, OnEnd, SA_RESTART);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Install(sig, OnEnd, SA_RESTART);
     Install(SIGALRM, OnAlarm, SA_RESTART);
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT})
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS, SIGSTKFLT})
         Install(sig, OnFatal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+    // A file that grows past the size limit fails with EFBIG (a full disk).
+    Install(SIGXFSZ, SIG_IGN, 0);
     InstallStop();
     Install(SIGCONT, OnContinue, SA_RESTART);
     Install(SIGPIPE, SIG_IGN, 0);
@@ -482,11 +522,16 @@ void TerminalBell() {
     TerminalPresent();
 }
 
-void TerminalPause(int milliseconds) {
+void TerminalPause(int milliseconds, bool untilKey) {
     TerminalPresent();
-    if (milliseconds <= 0) return;
-    timespec t{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    const long long end = MillisecondClock() + (milliseconds > 0 ? milliseconds : 0);
+    for (;;) {
+        TerminalServiceSignals();
+        if (untilKey && KeyboardKeyWaiting()) return;
+        const long long left = end - MillisecondClock();
+        if (left <= 0) return;
+        pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {InFd, POLLIN, 0}};
+        if (poll(fds, untilKey ? 2 : 1, static_cast<int>(left)) < 0 && errno != EINTR) return;
     }
 }
 
@@ -533,6 +578,10 @@ int TerminalInputFd() {
 }
 int TerminalWakeFd() {
     return wakePipe[0];
+}
+
+int TerminalEndSignalPending() {
+    return endSignal;
 }
 
 void TerminalServiceSignals() {

@@ -22,8 +22,9 @@ void TerminalPresent();
 void TerminalMaybePresent();
 // The terminal bell, sent after the latest frame.
 void TerminalBell();
-// Sleeps, showing the frame first.
-void TerminalPause(int milliseconds);
+// Sleeps, showing the frame first; end signals are served meanwhile as at a
+// key wait. untilKey: the pause ends at once when a key is waiting.
+void TerminalPause(int milliseconds, bool untilKey = false);
 // Gives the terminal to another program (normal screen, cooked mode) and takes
 // it back (raw mode, alternate screen, everything repainted).
 void TerminalSuspend();
@@ -38,6 +39,8 @@ int TerminalWakeFd();
 // Acts on the signals that arrived (resize, resume, end from outside). A safe
 // point: the program is between two operations.
 void TerminalServiceSignals();
+// The end signal that has arrived and not yet been served (0: none).
+int TerminalEndSignalPending();
 
 // ---- Shared internals of the platform files ----
 
@@ -46,6 +49,8 @@ void ResetKeyboard();
 // Reads the bytes already waiting on the terminal (keys typed before the start)
 // into the key queue, without waiting.
 void KeyboardTakeTypedAhead();
+// True when a key is queued or bytes wait on the terminal.
+bool KeyboardKeyWaiting();
 // Decodes bytes read elsewhere from the terminal (the graphics probe) into
 // the key queue; replies of the terminal in them are dropped by the decoder.
 void KeyboardFeed(const std::string& bytes);
@@ -56,5 +61,12 @@ void AbandonFailedOperations();
 // files abandoned, the rescue hook run (SIGTERM, SIGHUP), the terminal restored,
 // a line on standard error, exit status 128 + the signal.
 [[noreturn]] void EndFromSignal(int signalNumber);
+// system.cpp: runs the rescue prepare hook (always, or when the last run is
+// 100 ms old).
+void RefreshPreparedRescue(bool always);
 // sound.cpp
 void ResetSounds();
+// console.cpp: the waits counted while no terminal is attached back to 0, and
+// one more counted (the test driver reads them as WaitedMilliseconds).
+void ResetWaits();
+void CountWait(int ms);

@@ -170,8 +170,9 @@ TEST_F(OptionsTest, DamagedFileGivesDefaultsAMessageAndIsLeftAlone) {
 TEST_F(OptionsTest, OptionsFileThatIsAFolderNeitherEndsTheProgramNorIsReplaced) {
     std::filesystem::create_directory(OptionsPath());
     EXPECT_EQ(HeadlessRun([] { LoadOptions(); }), 0);
+    // The error handler's "File not found" and its two beeps, then the defaults.
     EXPECT_EQ(HeadlessBeepCount(), 2);
-    EXPECT_NE(HeadlessRow(25).find("KORVANE.OPT"), std::string::npos);
+    EXPECT_EQ(HeadlessRow(25).substr(4, 32), "OPTIONS NOT FOUND USING DEFAULTS");
     EXPECT_EQ(WriteOptionsFile(), DefaultFile);
     // Leaving the dialog says that the options cannot be saved, and waits for a key.
     HeadlessClearSounds();
@@ -320,6 +321,23 @@ TEST_F(OptionsTest, MaskIsEdited) {
     EXPECT_EQ(RunDialog("{UP}{UP}{UP}{UP}{UP}*.TXT{END}"), 0);
     EXPECT_EQ(State.DirMask, "*.TXT");
     EXPECT_EQ(FileLine(ReadBytes(OptionsPath()), 10), "*.TXT");
+}
+
+// A mask the options file cannot hold is refused, so that the next start
+// reads the same options back instead of finding the file damaged.
+TEST_F(OptionsTest, MaskTheFileCannotHoldIsRefused) {
+    EXPECT_EQ(RunDialog("3{ENTER}{UP}{UP}{UP}{UP}{UP}{UP}a\"b,c"), -1);
+    EXPECT_EQ(HeadlessRow(25).substr(4, 24), " ILEGAL VALUE TRY AGAIN ");
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    EXPECT_EQ(CursorRow(), 14);
+    EXPECT_EQ(State.DirMask, "*.KVN");
+    EXPECT_EQ(RunDialog("3{ENTER}{UP}{UP}{UP}{UP}{UP}{UP}a\"b,c{END}"), 0);
+    ResetState();
+    HeadlessClearSounds();
+    EXPECT_EQ(HeadlessRun([] { LoadOptions(); }), 0);
+    EXPECT_EQ(HeadlessBeepCount(), 0);
+    EXPECT_EQ(State.DirMask, "*.KVN");
+    EXPECT_EQ(State.MainFore, 3);
 }
 
 TEST_F(OptionsTest, BlankMaskIsKeptAcrossARestart) {

@@ -228,6 +228,61 @@ TEST(DesignFile, Refusals) {
     }
 }
 
+// Values that no command of the program can produce are refused, with the
+// value named; the limits themselves are read.
+TEST(DesignFile, ValuesOutsideWhatTheProgramProducesAreRefused) {
+    struct Case {
+        const char* what;
+        float DesignRecord::*scalar;  // or an element value
+        float (DesignRecord::*array)[MaxElements + 1];
+        int element;
+        float value;
+        const char* reason;  // "" when the value is read
+    };
+    const Case cases[] = {
+        {"largest real frequency", &DesignRecord::Frequency, nullptr, 0, 3.4028235e38f,
+         "FREQUENCY IS OUT OF RANGE"},
+        {"frequency above 2000", &DesignRecord::Frequency, nullptr, 0, 2000.5f,
+         "FREQUENCY IS OUT OF RANGE"},
+        {"frequency below 1", &DesignRecord::Frequency, nullptr, 0, 0.5f,
+         "FREQUENCY IS OUT OF RANGE"},
+        {"negative frequency", &DesignRecord::Frequency, nullptr, 0, -144,
+         "FREQUENCY IS OUT OF RANGE"},
+        {"frequency 2000", &DesignRecord::Frequency, nullptr, 0, 2000, ""},
+        {"frequency 1", &DesignRecord::Frequency, nullptr, 0, 1, ""},
+        {"frequency never entered", &DesignRecord::Frequency, nullptr, 0, 0, ""},
+        {"150 km element", nullptr, &DesignRecord::ElementLength, 2, 150000,
+         "ELEMENT 2 LENGTH IS OUT OF RANGE"},
+        {"negative length", nullptr, &DesignRecord::ElementLength, 1, -1,
+         "ELEMENT 1 LENGTH IS OUT OF RANGE"},
+        {"length 100", nullptr, &DesignRecord::ElementLength, 1, 100, ""},
+        {"position above 100", nullptr, &DesignRecord::ElementSpacing, 3, 100.5f,
+         "ELEMENT 3 POSITION IS OUT OF RANGE"},
+        {"diameter above 100", nullptr, &DesignRecord::ElementDiameter, 3, 101,
+         "ELEMENT 3 DIAMETER IS OUT OF RANGE"},
+        {"diameter 0", nullptr, &DesignRecord::ElementDiameter, 3, 0, ""},
+    };
+    for (const Case& c : cases) {
+        DesignFileRecord d = ThreeElementRecord();
+        if (c.scalar) {
+            d.Design.*(c.scalar) = c.value;
+        } else {
+            (d.Design.*(c.array))[c.element] = c.value;
+        }
+        DesignFileRecord read;
+        std::string reason;
+        EXPECT_EQ(ReadDesignFile(WriteDesignFile(d), read, reason), *c.reason == '\0') << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
+    }
+    // A value beyond the 32-bit range, or not finite, is refused as before.
+    std::string infinite = WriteDesignFile(ThreeElementRecord());
+    infinite.replace(infinite.find(" 1.04 "), 6, " 1E+40");
+    DesignFileRecord read;
+    std::string reason;
+    EXPECT_FALSE(ReadDesignFile(infinite, read, reason));
+    EXPECT_EQ(reason, "ITEM 11 IS OUT OF RANGE");
+}
+
 TEST(DesignFile, IdentificationTestsSixCharacters) {
     EXPECT_TRUE(IsDesignFile("QZ5ORB KORVANE FILE\r\n"));
     EXPECT_TRUE(IsDesignFile("QZ5ORBX"));

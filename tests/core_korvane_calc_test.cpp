@@ -1,5 +1,6 @@
 // Runs the korvane-calc program on files in a temporary folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,6 +164,26 @@ TEST_F(KorvaneCalc, DashReadsStandardInput) {
     const CalcRun empty = Calc("- < /dev/null");
     EXPECT_EQ(empty.status, 1);
     EXPECT_EQ(Lines(empty.err).size(), 1u);
+}
+
+// A FIFO with no writer, or a device, is refused at once (it is not waited
+// for), as are values no command of the program can produce.
+TEST_F(KorvaneCalc, RefusesWhatIsNotARegularFileAndValuesOutOfRange) {
+    const std::string fifo = dir_ + "/PIPE.KVN";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    CalcRun piped = Calc(fifo);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "korvane-calc: " + fifo + ": IS NOT A REGULAR FILE\n");
+    CalcRun device = Calc("/dev/null");
+    EXPECT_EQ(device.err, "korvane-calc: /dev/null: IS NOT A REGULAR FILE\n");
+
+    std::string huge = GoodDesign;
+    huge.replace(huge.find(" 144 "), 5, " 3.402823E+38 ");
+    const std::string path = Write("HUGE.KVN", huge);
+    CalcRun run = Calc(path);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "korvane-calc: " + path + ": FREQUENCY IS OUT OF RANGE\n");
 }
 
 TEST_F(KorvaneCalc, MissingFileAndUsage) {

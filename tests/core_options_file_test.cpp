@@ -86,6 +86,29 @@ TEST_F(OptionsFileTest, EveryMaskTheDialogCanTypeReadsBack) {
     }
 }
 
+TEST_F(OptionsFileTest, MasksTheFileCannotHoldAreKnown) {
+    struct MaskCase {
+        const char* Mask;
+        bool Held;
+    };
+    const MaskCase cases[] = {
+        {"*.KVN", true},   {"A\"B", true}, {"A,B", true},     {"", true},
+        {"a\"b,c", false}, {"\"A", false}, {"\"A,\"", false}, {"A\"B ", false},
+    };
+    for (const MaskCase& c : cases) {
+        EXPECT_EQ(OptionsFileHoldsMask(c.Mask), c.Held) << c.Mask;
+        // Every mask that is held reads back from a whole file.
+        if (!c.Held) continue;
+        SetDefaultOptions();
+        State.DirMask = c.Mask;
+        const std::string bytes = WriteOptionsFile();
+        ResetState();
+        std::string reason;
+        EXPECT_TRUE(ReadOptionsFile(bytes, reason)) << c.Mask << ": " << reason;
+        EXPECT_EQ(State.DirMask, c.Mask);
+    }
+}
+
 TEST_F(OptionsFileTest, ItemsMaySitOnOneLineSeparatedByCommas) {
     std::string reason;
     ASSERT_TRUE(ReadOptionsFile("0,7,0,15,0,12,4,11,3,\"A,B\",-1,1,2,0\n", reason)) << reason;

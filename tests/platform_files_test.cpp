@@ -253,6 +253,101 @@ TEST_F(FilesTest, SavingThroughALinkReplacesTheLinkedFile) {
     EXPECT_EQ(FolderListing(Path("REAL")), std::vector<std::string>{"D.KVN"});
 }
 
+// A link that points nowhere, or in a loop, is refused; the link stays as it
+// was and nothing is created.
+TEST_F(FilesTest, SavingOntoALinkThatPointsNowhereIsRefused) {
+    struct LinkCase {
+        const char* Name;
+        const char* Target;
+        int Error;
+    };
+    ASSERT_EQ(symlink("LOOP2.KVN", Path("LOOP1.KVN").c_str()), 0);
+    ASSERT_EQ(symlink("LOOP1.KVN", Path("LOOP2.KVN").c_str()), 0);
+    ASSERT_EQ(symlink("GONE/D.KVN", Path("DANGLE.KVN").c_str()), 0);
+    ASSERT_EQ(symlink("MISSING.KVN", Path("NOWHERE.KVN").c_str()), 0);
+    const LinkCase cases[] = {
+        {"DANGLE.KVN", "GONE/D.KVN", 53},
+        {"NOWHERE.KVN", "MISSING.KVN", 53},
+        {"LOOP1.KVN", "LOOP2.KVN", 76},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Errors.clear();
+        FileOpenOutput(1, c.Name);
+        EXPECT_FALSE(FileIsOpen(1));
+        EXPECT_EQ(Errors, std::vector<int>{c.Error});
+        char target[64] = {};
+        ASSERT_GT(readlink(Path(c.Name).c_str(), target, sizeof target - 1), 0);
+        EXPECT_STREQ(target, c.Target);
+    }
+    EXPECT_EQ(FolderListing(HeadlessFolder()),
+              (std::vector<std::string>{"DANGLE.KVN", "LOOP1.KVN", "LOOP2.KVN", "NOWHERE.KVN"}));
+}
+
+TEST_F(FilesTest, ReplacementKeepsThePermissionBits) {
+    for (mode_t mode : {0600, 0640, 0604, 0664, 0700}) {
+        SCOPED_TRACE(mode);
+        WriteBytes(Path("P.KVN"), "OLD\r\n");
+        ASSERT_EQ(chmod(Path("P.KVN").c_str(), mode), 0);
+        FileOpenOutput(1, "P.KVN");
+        FileWriteLine(1, "NEW");
+        FileClose(1);
+        struct stat st;
+        ASSERT_EQ(stat(Path("P.KVN").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(ReadBytes(Path("P.KVN")), "NEW\r\n");
+    }
+}
+
+TEST_F(FilesTest, ReplacementKeepsTheOwnerAndGroupWhereTheSystemAllows) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another owner";
+    WriteBytes(Path("O.KVN"), "OLD\r\n");
+    ASSERT_EQ(chown(Path("O.KVN").c_str(), 12345, 23456), 0);
+    ASSERT_EQ(chmod(Path("O.KVN").c_str(), 0640), 0);
+    FileOpenOutput(1, "O.KVN");
+    FileWriteLine(1, "NEW");
+    FileClose(1);
+    struct stat st;
+    ASSERT_EQ(stat(Path("O.KVN").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 12345u);
+    EXPECT_EQ(st.st_gid, 23456u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadBytes(Path("O.KVN")), "NEW\r\n");
+}
+
+// The saved file is a new file: another hard link of the old one keeps the
+// old content (as the help file says).
+TEST_F(FilesTest, AHardLinkOfTheOldFileKeepsTheOldContent) {
+    WriteBytes(Path("H.KVN"), "OLD\r\n");
+    ASSERT_EQ(link(Path("H.KVN").c_str(), Path("COPY.KVN").c_str()), 0);
+    FileOpenOutput(1, "H.KVN");
+    FileWriteLine(1, "NEW");
+    FileClose(1);
+    EXPECT_EQ(ReadBytes(Path("H.KVN")), "NEW\r\n");
+    EXPECT_EQ(ReadBytes(Path("COPY.KVN")), "OLD\r\n");
+}
+
+// A crash in the middle of a save removes its temporary file (with
+// async-signal-safe calls); the old file stays.
+TEST_F(FilesTest, TemporaryFilesOfSavesUnderWayAreRemovedAtACrash) {
+    WriteBytes(Path("D.KVN"), "OLD\r\n");
+    FileOpenOutput(1, "D.KVN");
+    FileWriteLine(1, "NEW");
+    FileOpenOutput(2, "E.KVN");
+    EXPECT_EQ(FolderListing(HeadlessFolder()).size(), 3u);
+    FileRemoveTemporariesNow();
+    EXPECT_EQ(FolderListing(HeadlessFolder()), std::vector<std::string>{"D.KVN"});
+    FileCloseAll();
+    EXPECT_EQ(ReadBytes(Path("D.KVN")), "OLD\r\n");
+    // Committed and abandoned files are no longer known: nothing else goes.
+    FileOpenOutput(1, "F.KVN");
+    FileClose(1);
+    FileOpenOutput(1, "G.KVN");
+    FileDiscard(1);
+    FileRemoveTemporariesNow();
+    EXPECT_EQ(FolderListing(HeadlessFolder()), (std::vector<std::string>{"D.KVN", "F.KVN"}));
+}
+
 TEST_F(FilesTest, ErrnoMapping) {
     const std::vector<std::pair<int, int>> table = {
         {ENOENT, 53}, {ENOTDIR, 76}, {ENAMETOOLONG, 64}, {EACCES, 70}, {EPERM, 70},  {EROFS, 70},
@@ -437,12 +532,18 @@ TEST_F(FilesTest, ResetAbandonsOpenOutputAndKeepsTheOldFile) {
     EXPECT_EQ(FolderListing(HeadlessFolder()), std::vector<std::string>{"K.KVN"});
 }
 
-TEST_F(FilesTest, CloseAllCommitsOpenOutput) {
+// Program end closes what a command left open: output that its command never
+// closed is not known to be complete, so it never replaces the old file.
+TEST_F(FilesTest, CloseAllAbandonsOpenOutputAndKeepsTheOldFile) {
+    WriteBytes(Path("LAST.TXT"), "OLD\r\n");
     FileOpenOutput(2, "LAST.TXT");
     FileWriteLine(2, "SAVED");
+    FileOpenInput(1, "LAST.TXT");
     FileCloseAll();
+    EXPECT_FALSE(FileIsOpen(1));
     EXPECT_FALSE(FileIsOpen(2));
-    EXPECT_EQ(ReadBytes(Path("LAST.TXT")), "SAVED\r\n");
+    EXPECT_EQ(ReadBytes(Path("LAST.TXT")), "OLD\r\n");
+    EXPECT_EQ(FolderListing(HeadlessFolder()), std::vector<std::string>{"LAST.TXT"});
 }
 
 }  // namespace

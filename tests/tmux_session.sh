@@ -25,7 +25,7 @@ start_session() {
     TM=(tmux -L "$SOCKET" -f "$WORK/tmux.conf")
     trap cleanup EXIT
     cp -R "$SOURCE/run" "$WORK/run"
-    rm -f "$WORK/run/KORVANE.OPT" "$WORK/run/KORVANE.PRN" "$WORK/run/KORVANE.SAV"
+    rm -f "$WORK/run/KORVANE.OPT" "$WORK/run/KORVANE.PRN" "$WORK/run/RESCUE.KVN" "$WORK/run/RESCUE2.KVN"
 }
 cleanup() {
     "${TM[@]}" kill-server >/dev/null 2>&1

@@ -115,6 +115,7 @@ void HeadlessStart() {
     ResetPrinter(true);
     InstallErrorHandler(nullptr);
     InstallRescueHook(nullptr);
+    InstallRescuePrepareHook(nullptr);
     SetFarewellMessage("");
     ResetCommandInterpreterRuns();
     SetFixedClock("", "");
@@ -183,6 +184,12 @@ int HeadlessBeepCount() {
 }
 void HeadlessClearSounds() {
     ForgetSounds();
+}
+int HeadlessBellCount() {
+    return BellsRung();
+}
+long long HeadlessWaitedMilliseconds() {
+    return WaitedMilliseconds();
 }
 
 int HeadlessCommandInterpreterRuns() {

@@ -34,7 +34,14 @@ int HeadlessRun(const std::function<void()>& body);
 // What was heard: each beep and tone in order (HeardSound: platform/console.h).
 const std::vector<HeardSound>& HeadlessSounds();
 int HeadlessBeepCount();
+// How often the terminal's bell would have rung: every beep and every tone,
+// except that sounds asked for while keys wait (a paste) ring once for the lot.
+int HeadlessBellCount();
 void HeadlessClearSounds();
+
+// How long the program would have waited on a terminal (pauses, holds of
+// messages, the pacing of beeps and tones) since HeadlessStart, in ms.
+long long HeadlessWaitedMilliseconds();
 
 // The printer's bytes so far.
 std::string HeadlessPrinterBytes();
