@@ -1,6 +1,7 @@
 #include "engine/complex_math.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -87,14 +88,16 @@ void CosSinIntegrals(const double* x, int count, double* ci, double* si) {
     const SeriesFactors& table = Factors();
     // Series longer than the factor table run on their own; the others run
     // side by side from the longest one's top term down, each taking part
-    // from its own top term on, so every one sees exactly its own steps.
+    // from its own top term on (before that it keeps its start values), so
+    // every one sees exactly its own steps.
     long n0[MaxSeriesAtOnce];
-    double c[MaxSeriesAtOnce], s[MaxSeriesAtOnce];
+    double c[MaxSeriesAtOnce], s[MaxSeriesAtOnce], xx[MaxSeriesAtOnce];
     long top = 0;
     for (int q = 0; q < count; ++q) {
         n0[q] = TermCount(x[q]);
         c[q] = 1;
         s[q] = 1;
+        xx[q] = x[q];
         if (n0[q] > FactorTableSize) {
             CosSinIntegral(x[q], ci[q], si[q]);
             n0[q] = 0;
@@ -105,9 +108,11 @@ void CosSinIntegrals(const double* x, int count, double* ci, double* si) {
     for (long n = top; n >= 1; --n) {
         const double cosFactor = table.Cos[n], sinFactor = table.Sin[n];
         for (int q = 0; q < count; ++q) {
-            if (n > n0[q]) continue;
-            c[q] = 1 - cosFactor * c[q] * x[q] * x[q];
-            s[q] = 1 - sinFactor * s[q] * x[q] * x[q];
+            const double nextC = 1 - cosFactor * c[q] * xx[q] * xx[q];
+            const double nextS = 1 - sinFactor * s[q] * xx[q] * xx[q];
+            const bool running = n <= n0[q];
+            c[q] = running ? nextC : c[q];
+            s[q] = running ? nextS : s[q];
         }
     }
     for (int q = 0; q < count; ++q) {
@@ -115,4 +120,171 @@ void CosSinIntegrals(const double* x, int count, double* ci, double* si) {
         ci[q] = std::log(x[q]) - c[q] * x[q] * x[q] / 4 + EulerGamma;
         si[q] = s[q] * x[q];
     }
+}
+
+// ---- Sine and cosine over arrays ----
+
+namespace {
+
+SineCosinePath PathInUse = SineCosinePath::Vector;
+
+void CLibrarySineCosine(const double* x, int count, double* s, double* c) {
+    for (int q = 0; q < count; ++q) sincos(x[q], &s[q], &c[q]);
+}
+
+}  // namespace
+
+#if KORVANE_HAVE_SLEEF
+#include <sleef.h>
+
+namespace {
+
+// sleef.h declares the 256- and 512-bit entry points only where the whole
+// build targets those instruction sets; they are declared here with the
+// compiler's own vector types and called only from functions built for them
+// on processors that have them.
+typedef double Wide4 __attribute__((vector_size(4 * sizeof(double))));
+typedef double Wide8 __attribute__((vector_size(8 * sizeof(double))));
+struct Wide4Pair {
+    Wide4 x, y;
+};
+struct Wide8Pair {
+    Wide8 x, y;
+};
+extern "C" {
+Wide4Pair Sleef_sincosd4_u10(Wide4);                     // chooses AVX2, FMA4 or AVX itself
+Wide8Pair Sleef_sincosd8_u10avx512f(Wide8);              // AVX-512F
+Sleef_double_2 Sleef_finz_sincosd1_u10purecfma(double);  // portable C with fused multiply-add
+}
+
+// Runs the vector function over whole vectors; a part-filled last vector is
+// padded with zeros and only its own lanes are kept.
+#define KORVANE_SINCOS_OVER(VectorType, Width, Function)         \
+    int q = 0;                                                   \
+    for (;; q += Width) {                                        \
+        const int lanes = count - q < Width ? count - q : Width; \
+        if (lanes <= 0) break;                                   \
+        double in[Width] = {};                                   \
+        std::memcpy(in, x + q, lanes * sizeof(double));          \
+        VectorType v;                                            \
+        std::memcpy(&v, in, sizeof v);                           \
+        const auto r = Function(v);                              \
+        std::memcpy(in, &r.x, sizeof in);                        \
+        std::memcpy(s + q, in, lanes * sizeof(double));          \
+        std::memcpy(in, &r.y, sizeof in);                        \
+        std::memcpy(c + q, in, lanes * sizeof(double));          \
+    }
+
+__attribute__((target("avx512f"))) void SineCosine8(const double* x, int count, double* s,
+                                                    double* c) {
+    KORVANE_SINCOS_OVER(Wide8, 8, Sleef_sincosd8_u10avx512f)
+}
+
+__attribute__((target("avx"))) void SineCosine4(const double* x, int count, double* s, double* c) {
+    KORVANE_SINCOS_OVER(Wide4, 4, Sleef_sincosd4_u10)
+}
+
+void SineCosine2(const double* x, int count, double* s, double* c) {
+    KORVANE_SINCOS_OVER(__m128d, 2, Sleef_sincosd2_u10)  // chooses AVX2, SSE4.1 or SSE2 itself
+}
+
+void SineCosineNoFma(const double* x, int count, double* s, double* c) {
+    KORVANE_SINCOS_OVER(__m128d, 2, Sleef_cinz_sincosd2_u10sse2)
+}
+
+#undef KORVANE_SINCOS_OVER
+
+bool HasFusedMultiplyAdd() {
+    static const bool has = __builtin_cpu_supports("fma") || __builtin_cpu_supports("fma4");
+    return has;
+}
+
+void SineCosineScalar(const double* x, int count, double* s, double* c) {
+    // The same family of results as the vector path on this processor: with
+    // fused multiply-add where the vector functions use it.
+    const bool fused = HasFusedMultiplyAdd();
+    for (int q = 0; q < count; ++q) {
+        const Sleef_double_2 r =
+            fused ? Sleef_finz_sincosd1_u10purecfma(x[q]) : Sleef_cinz_sincosd1_u10purec(x[q]);
+        s[q] = r.x;
+        c[q] = r.y;
+    }
+}
+
+enum class VectorWidth { Eight, Four, Two };
+
+VectorWidth WidthOfThisProcessor() {
+    static const VectorWidth width = __builtin_cpu_supports("avx512f") ? VectorWidth::Eight
+                                     : __builtin_cpu_supports("avx")   ? VectorWidth::Four
+                                                                       : VectorWidth::Two;
+    return width;
+}
+
+}  // namespace
+
+void SineCosine(const double* x, int count, double* s, double* c) {
+    switch (PathInUse) {
+        case SineCosinePath::Vector:
+            switch (WidthOfThisProcessor()) {
+                case VectorWidth::Eight:
+                    SineCosine8(x, count, s, c);
+                    return;
+                case VectorWidth::Four:
+                    SineCosine4(x, count, s, c);
+                    return;
+                case VectorWidth::Two:
+                    SineCosine2(x, count, s, c);
+                    return;
+            }
+            return;
+        case SineCosinePath::Scalar:
+            SineCosineScalar(x, count, s, c);
+            return;
+        case SineCosinePath::WithoutFusedMultiplyAdd:
+            SineCosineNoFma(x, count, s, c);
+            return;
+        case SineCosinePath::CLibrary:
+            CLibrarySineCosine(x, count, s, c);
+            return;
+    }
+}
+
+bool SleefAvailable() {
+    return true;
+}
+
+const char* SineCosineVectorName() {
+    switch (WidthOfThisProcessor()) {
+        case VectorWidth::Eight:
+            return "AVX-512F";
+        case VectorWidth::Four:
+            return HasFusedMultiplyAdd() ? "AVX2 or FMA4" : "AVX";
+        case VectorWidth::Two:
+            return HasFusedMultiplyAdd() ? "AVX2 (128-bit)" : "SSE2 or SSE4.1";
+    }
+    return "";
+}
+
+#else  // without SLEEF: the C library everywhere
+
+void SineCosine(const double* x, int count, double* s, double* c) {
+    CLibrarySineCosine(x, count, s, c);
+}
+
+bool SleefAvailable() {
+    return false;
+}
+
+const char* SineCosineVectorName() {
+    return "C library";
+}
+
+#endif
+
+void UseSineCosinePath(SineCosinePath path) {
+    PathInUse = path;
+}
+
+SineCosinePath SineCosinePathInUse() {
+    return PathInUse;
 }

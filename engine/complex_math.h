@@ -33,7 +33,34 @@ double ArcCosh(double x);
 // floor(1.5x + 5) terms.
 void CosSinIntegral(double x, double& ci, double& si);
 
-// CosSinIntegral of count (at most 8) arguments at once: each result is the
-// one CosSinIntegral gives, the series running side by side.
-constexpr int MaxSeriesAtOnce = 8;
+// CosSinIntegral of count (at most MaxSeriesAtOnce) arguments at once: each
+// result is the one CosSinIntegral gives, the series running side by side.
+constexpr int MaxSeriesAtOnce = 128;
 void CosSinIntegrals(const double* x, int count, double* ci, double* si);
+
+// s[q] = sin(x[q]) and c[q] = cos(x[q]) for q = 0..count-1. Every sine and
+// cosine of the engine comes from here, so every pass gets the same value for
+// the same argument. With SLEEF the arguments go through its 1-ulp sincos a
+// whole vector at a time; each result depends only on its own argument (a
+// part-filled last vector gives the same values as a full one).
+void SineCosine(const double* x, int count, double* s, double* c);
+inline void SineCosine(double x, double& s, double& c) {
+    SineCosine(&x, 1, &s, &c);
+}
+
+// Where SineCosine takes its values from. The program always uses Vector;
+// the others exist so that the tests can compare them.
+enum class SineCosinePath {
+    Vector,                   // SLEEF, the widest vector this processor has
+    Scalar,                   // SLEEF's portable C code, one argument at a time
+    WithoutFusedMultiplyAdd,  // SLEEF as a processor without fused multiply-add computes it
+    CLibrary,                 // the C library's sincos, one at a time
+};
+void UseSineCosinePath(SineCosinePath path);
+SineCosinePath SineCosinePathInUse();
+// Whether SineCosinePath::Vector, Scalar and WithoutFusedMultiplyAdd are SLEEF
+// (false in a build without SLEEF, where they all fall back to the C library).
+bool SleefAvailable();
+// The instruction set Vector uses on this processor, e.g. "AVX-512F", "AVX",
+// "SSE2", or "C library".
+const char* SineCosineVectorName();

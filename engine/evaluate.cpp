@@ -45,6 +45,77 @@ int EngineCount() {
     return n;
 }
 
+// What each mutual entry of the stored matrix was last computed from, and
+// the values it was given. An entry is taken as it stands only while its
+// inputs (element count, wave number, both lengths, both positions) and its
+// stored value are exactly these; anything else about it, whoever changed
+// it, makes the next evaluation compute it again.
+struct MutualEntryInputs {
+    bool Known = false;
+    int16_t Count = 0;
+    float WaveNumber = 0;
+    float Length1 = 0, Length2 = 0;
+    float Position1 = 0, Position2 = 0;
+    float StoredReal = 0, StoredImag = 0;
+};
+MutualEntryInputs MutualInputs[MaxMatrix + 1];
+int MutualEntriesLastComputed = 0;
+
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool EntryStillHolds(const MutualEntryInputs& known, int n, int i, int j, int index) {
+    return known.Known && known.Count == n && SameBits(known.WaveNumber, State.WaveNumber) &&
+           SameBits(known.Length1, State.ElementLength[i]) &&
+           SameBits(known.Length2, State.ElementLength[j]) &&
+           SameBits(known.Position1, State.ElementSpacing[i]) &&
+           SameBits(known.Position2, State.ElementSpacing[j]) &&
+           SameBits(known.StoredReal, State.ZReal[index]) &&
+           SameBits(known.StoredImag, State.ZImag[index]);
+}
+
+// The mutual entries of the stored matrix: every pair (all), or only those
+// whose inputs differ from what they were computed from.
+void FillMutualEntries(bool all, double k, int n, const ElementTrig* trig) {
+    ElementTrig first[MaxMatrix], second[MaxMatrix];
+    double distance[MaxMatrix] = {}, r[MaxMatrix], x[MaxMatrix];
+    int entryIndex[MaxMatrix], entryI[MaxMatrix], entryJ[MaxMatrix];
+    int count = 0;
+    for (int i = 1; i <= n; ++i) {
+        for (int j = i + 1; j <= n; ++j) {
+            const int index = TriIndex(i, j, n);
+            if (!all && EntryStillHolds(MutualInputs[index], n, i, j, index)) continue;
+            first[count] = trig[i];
+            second[count] = trig[j];
+            distance[count] = static_cast<double>(State.ElementSpacing[j]) -
+                              static_cast<double>(State.ElementSpacing[i]);
+            entryIndex[count] = index;
+            entryI[count] = i;
+            entryJ[count] = j;
+            ++count;
+        }
+    }
+    MutualImpedances(k, count, first, second, distance, r, x);
+    for (int q = 0; q < count; ++q) {
+        const int index = entryIndex[q], i = entryI[q], j = entryJ[q];
+        State.ZReal[index] = StoredReal(r[q]);
+        State.ZImag[index] = StoredReal(x[q]);
+        MutualEntryInputs& known = MutualInputs[index];
+        known.Known = true;
+        known.Count = static_cast<int16_t>(n);
+        known.WaveNumber = State.WaveNumber;
+        known.Length1 = State.ElementLength[i];
+        known.Length2 = State.ElementLength[j];
+        known.Position1 = State.ElementSpacing[i];
+        known.Position2 = State.ElementSpacing[j];
+        known.StoredReal = State.ZReal[index];
+        known.StoredImag = State.ZImag[index];
+    }
+    MutualEntriesLastComputed = count;
+}
+
+// The one evaluation kernel behind CalculateDesign (full) and QuickEvaluate.
 void Evaluate(bool full) {
     if (State.ElementLength[1] == 0) return;
     EnsureWorkArrays();
@@ -55,33 +126,30 @@ void Evaluate(bool full) {
     const int n = EngineCount();
 
     // Each element's own sines and cosines, once per evaluation.
+    double half[MaxElements + 1] = {};
+    for (int i = 1; i <= n; ++i) half[i] = static_cast<double>(State.ElementLength[i]) / 2;
     ElementTrig trig[MaxElements + 1];
-    for (int i = 1; i <= n; ++i) {
-        trig[i] = ElementTrigOf(k, static_cast<double>(State.ElementLength[i]) / 2);
-    }
+    ElementTrigs(k, n, half + 1, trig + 1);
 
     if (full) {
+        double sinKh[MaxElements], cosKh[MaxElements], radius[MaxElements];
+        double r[MaxElements], x[MaxElements];
         for (int i = 1; i <= n; ++i) {
-            double a = static_cast<double>(State.ElementDiameter[i]) / 2;
-            double r, x;
-            SelfImpedance(trig[i].SinKh, trig[i].CosKh, trig[i].Half, a, r, x);
+            sinKh[i - 1] = trig[i].SinKh;
+            cosKh[i - 1] = trig[i].CosKh;
+            radius[i - 1] = static_cast<double>(State.ElementDiameter[i]) / 2;
+        }
+        SelfImpedances(n, sinKh, cosKh, half + 1, radius, r, x);
+        for (int i = 1; i <= n; ++i) {
             int index = TriIndex(i, i, n);
-            State.ZReal[index] = StoredReal(r);
-            State.ZImag[index] = StoredReal(x);
+            State.ZReal[index] = StoredReal(r[i - 1]);
+            State.ZImag[index] = StoredReal(x[i - 1]);
         }
     }
 
-    for (int i = 1; i <= n; ++i) {
-        for (int j = i + 1; j <= n; ++j) {
-            double d = static_cast<double>(State.ElementSpacing[j]) -
-                       static_cast<double>(State.ElementSpacing[i]);
-            double r, x;
-            MutualImpedanceOf(k, trig[i], trig[j], d, r, x);
-            int index = TriIndex(i, j, n);
-            State.ZReal[index] = StoredReal(r);
-            State.ZImag[index] = StoredReal(x);
-        }
-    }
+    // A full evaluation computes every mutual entry; a quick one only those
+    // whose elements changed (after a one-element change, its row and column).
+    FillMutualEntries(full, k, n, trig);
 
     for (int i = 1; i <= n; ++i) State.Excitation[i] = 0;
     State.Excitation[2] = 1;
@@ -121,14 +189,19 @@ void QuickEvaluate() {
     Evaluate(false);
 }
 
+int MutualEntriesComputed() {
+    return MutualEntriesLastComputed;
+}
+
 void FarFieldResults() {
     FieldTerms terms;
     PrepareFieldTerms(terms);
-    double fRe, fIm, bRe, bIm;
-    ArrayField(terms, false, 1, 0, fRe, fIm);   // straight ahead
-    ArrayField(terms, false, -1, 0, bRe, bIm);  // straight behind
-    const double forward = fRe * fRe + fIm * fIm;
-    const double backward = bRe * bRe + bIm * bIm;
+    // Straight ahead and straight behind, in one pass.
+    const double cosTheta[2] = {1, -1}, sinTheta[2] = {0, 0};
+    double re[2], im[2];
+    ArrayFields(terms, false, 2, cosTheta, sinTheta, re, im);
+    const double forward = re[0] * re[0] + im[0] * im[0];
+    const double backward = re[1] * re[1] + im[1] * im[1];
 
     double gainRatio =
         forward / (static_cast<double>(State.CurrentReal[2]) * Impedance120Pi) * FourPi;

@@ -14,40 +14,110 @@ void PrepareFieldTerms(FieldTerms& terms) {
         terms.CurrentRe[i] = State.CurrentReal[i];
         terms.CurrentIm[i] = State.CurrentImag[i];
         terms.KH[i] = k * (static_cast<double>(State.ElementLength[i]) / 2);
-        terms.CosKH[i] = std::cos(terms.KH[i]);
-        terms.OneMinusCosKH[i] = 1 - terms.CosKH[i];
         terms.KS[i] = k * static_cast<double>(State.ElementSpacing[i]);
     }
+    double sinKH[MaxElements + 1];
+    SineCosine(terms.KH + 1, n, sinKH + 1, terms.CosKH + 1);
+    for (int i = 1; i <= n; ++i) terms.OneMinusCosKH[i] = 1 - terms.CosKH[i];
 }
 
 bool IsEPlane(const std::string& plane) {
     return plane == "E" || plane == "e";
 }
 
+namespace {
+
+// Angles per pass of the field sums.
+constexpr int AngleBlock = 64;
+
+// The field sums of one block of angles, in the E plane, the H plane or both:
+// element after element (in element order, as every angle's sum is taken),
+// the phases of all angles in one sine and cosine pass, and in the E plane
+// the element factors of all angles in the same pass.
+void FieldBlock(const FieldTerms& terms, int count, const double* cosTheta, const double* sinTheta,
+                double* eRe, double* eIm, double* hRe, double* hIm) {
+    const bool wantE = eRe != nullptr, wantH = hRe != nullptr;
+    double sumERe[AngleBlock] = {}, sumEIm[AngleBlock] = {};
+    double sumHRe[AngleBlock] = {}, sumHIm[AngleBlock] = {};
+    double argument[2 * AngleBlock], s[2 * AngleBlock], c[2 * AngleBlock];
+    const int arguments = wantE ? 2 * count : count;
+    for (int i = 1; i <= terms.Count; ++i) {
+        for (int p = 0; p < count; ++p) argument[p] = terms.KS[i] * cosTheta[p];
+        if (wantE) {
+            for (int p = 0; p < count; ++p) argument[count + p] = terms.KH[i] * sinTheta[p];
+        }
+        SineCosine(argument, arguments, s, c);
+        const double currentRe = terms.CurrentRe[i], currentIm = terms.CurrentIm[i];
+        if (wantH) {
+            const double f = terms.OneMinusCosKH[i];
+            for (int p = 0; p < count; ++p) {
+                sumHRe[p] += (currentRe * c[p] - currentIm * s[p]) * f;
+                sumHIm[p] += (currentRe * s[p] + currentIm * c[p]) * f;
+            }
+        }
+        if (wantE) {
+            const double cosKH = terms.CosKH[i];
+            for (int p = 0; p < count; ++p) {
+                const double f = cosTheta[p] == 0 ? 0 : (c[count + p] - cosKH) / cosTheta[p];
+                sumERe[p] += (currentRe * c[p] - currentIm * s[p]) * f;
+                sumEIm[p] += (currentRe * s[p] + currentIm * c[p]) * f;
+            }
+        }
+    }
+    for (int p = 0; p < count; ++p) {
+        if (wantE) {
+            eRe[p] = 60 * sumERe[p];
+            eIm[p] = 60 * sumEIm[p];
+        }
+        if (wantH) {
+            hRe[p] = 60 * sumHRe[p];
+            hIm[p] = 60 * sumHIm[p];
+        }
+    }
+}
+
+// The one field kernel: E(theta) of either plane or both at count angles.
+void FieldSums(const FieldTerms& terms, int count, const double* cosTheta, const double* sinTheta,
+               double* eRe, double* eIm, double* hRe, double* hIm) {
+    for (int first = 0; first < count; first += AngleBlock) {
+        const int block = count - first < AngleBlock ? count - first : AngleBlock;
+        FieldBlock(terms, block, cosTheta + first, sinTheta + first, eRe ? eRe + first : nullptr,
+                   eIm ? eIm + first : nullptr, hRe ? hRe + first : nullptr,
+                   hIm ? hIm + first : nullptr);
+    }
+}
+
+// Attenuation below the reference, 0..60 dB, of a field (re, im).
+double Attenuation(double re, double im, double reference) {
+    double power = re * re + im * im;
+    if (!(power > 0)) return 60;  // a zero field lies 60 dB down or more
+    double level = 10 * Log10(power) - reference;
+    double attenuation = level > 0 ? 0 : -level;
+    if (!(attenuation <= 60)) attenuation = 60;
+    return attenuation;
+}
+
+}  // namespace
+
+void ArrayFields(const FieldTerms& terms, bool ePlane, int count, const double* cosTheta,
+                 const double* sinTheta, double* re, double* im) {
+    if (ePlane) {
+        FieldSums(terms, count, cosTheta, sinTheta, re, im, nullptr, nullptr);
+    } else {
+        FieldSums(terms, count, cosTheta, sinTheta, nullptr, nullptr, re, im);
+    }
+}
+
 void ArrayField(const FieldTerms& terms, bool ePlane, double cosTheta, double sinTheta, double& re,
                 double& im) {
-    double sumRe = 0, sumIm = 0;
-    for (int i = 1; i <= terms.Count; ++i) {
-        double f;
-        if (!ePlane) {
-            f = terms.OneMinusCosKH[i];
-        } else if (cosTheta == 0) {
-            f = 0;
-        } else {
-            f = (std::cos(terms.KH[i] * sinTheta) - terms.CosKH[i]) / cosTheta;
-        }
-        double sinPhi, cosPhi;
-        sincos(terms.KS[i] * cosTheta, &sinPhi, &cosPhi);
-        sumRe += (terms.CurrentRe[i] * cosPhi - terms.CurrentIm[i] * sinPhi) * f;
-        sumIm += (terms.CurrentRe[i] * sinPhi + terms.CurrentIm[i] * cosPhi) * f;
-    }
-    re = 60 * sumRe;
-    im = 60 * sumIm;
+    ArrayFields(terms, ePlane, 1, &cosTheta, &sinTheta, &re, &im);
 }
 
 double ReferenceLevel(const FieldTerms& terms) {
+    double sinTheta, cosTheta;
+    SineCosine(ReferenceAngle, sinTheta, cosTheta);
     double re, im;
-    ArrayField(terms, false, std::cos(ReferenceAngle), std::sin(ReferenceAngle), re, im);
+    ArrayField(terms, false, cosTheta, sinTheta, re, im);
     double power = re * re + im * im;
     if (!(power > 0) || !std::isfinite(power)) return -1000;
     return 10 * Log10(power);
@@ -61,15 +131,10 @@ double ReferenceLevel() {
 
 double PatternLevel(const FieldTerms& terms, bool ePlane, double theta, double reference) {
     double sinTheta, cosTheta;
-    sincos(theta, &sinTheta, &cosTheta);
+    SineCosine(theta, sinTheta, cosTheta);
     double re, im;
     ArrayField(terms, ePlane, cosTheta, sinTheta, re, im);
-    double power = re * re + im * im;
-    if (!(power > 0)) return 60;  // a zero field lies 60 dB down or more
-    double level = 10 * Log10(power) - reference;
-    double attenuation = level > 0 ? 0 : -level;
-    if (!(attenuation <= 60)) attenuation = 60;
-    return attenuation;
+    return Attenuation(re, im, reference);
 }
 
 double PatternLevel(const std::string& plane, double theta, double reference) {
@@ -86,13 +151,49 @@ int ScanAngles(float* angles) {
     return count;
 }
 
+namespace {
+
+// The scan angles with their cosines and sines.
+int ScanDirections(double* cosTheta, double* sinTheta) {
+    float angles[ScanPoints + 1];
+    const int count = ScanAngles(angles);
+    double theta[ScanPoints + 1];
+    for (int p = 0; p < count; ++p) theta[p] = angles[p];
+    SineCosine(theta, count, sinTheta, cosTheta);
+    return count;
+}
+
+}  // namespace
+
+int PatternPass(const FieldTerms& terms, bool ePlane, double reference, double* levels) {
+    double cosTheta[ScanPoints + 1], sinTheta[ScanPoints + 1];
+    const int count = ScanDirections(cosTheta, sinTheta);
+    double re[ScanPoints + 1], im[ScanPoints + 1];
+    ArrayFields(terms, ePlane, count, cosTheta, sinTheta, re, im);
+    for (int p = 0; p < count; ++p) levels[p] = Attenuation(re[p], im[p], reference);
+    return count;
+}
+
 int PatternPass(const std::string& plane, double* levels) {
     FieldTerms terms;
     PrepareFieldTerms(terms);
-    const double reference = ReferenceLevel(terms);
-    const bool ePlane = IsEPlane(plane);
-    float angles[ScanPoints + 1];
-    int count = ScanAngles(angles);
-    for (int p = 0; p < count; ++p) levels[p] = PatternLevel(terms, ePlane, angles[p], reference);
+    return PatternPass(terms, IsEPlane(plane), ReferenceLevel(terms), levels);
+}
+
+int PatternPasses(const FieldTerms& terms, double reference, double* eLevels, double* hLevels) {
+    double cosTheta[ScanPoints + 1], sinTheta[ScanPoints + 1];
+    const int count = ScanDirections(cosTheta, sinTheta);
+    double eRe[ScanPoints + 1], eIm[ScanPoints + 1], hRe[ScanPoints + 1], hIm[ScanPoints + 1];
+    FieldSums(terms, count, cosTheta, sinTheta, eRe, eIm, hRe, hIm);
+    for (int p = 0; p < count; ++p) {
+        eLevels[p] = Attenuation(eRe[p], eIm[p], reference);
+        hLevels[p] = Attenuation(hRe[p], hIm[p], reference);
+    }
     return count;
+}
+
+int PatternPasses(double* eLevels, double* hLevels) {
+    FieldTerms terms;
+    PrepareFieldTerms(terms);
+    return PatternPasses(terms, ReferenceLevel(terms), eLevels, hLevels);
 }
