@@ -45,6 +45,20 @@ long TermCount(double x) {
     return static_cast<long>(terms);
 }
 
+// One step of the nested series of count arguments side by side: those whose
+// series has reached term n take it, the others keep their values.
+KORVANE_ARRAY_KERNEL
+void SeriesStep(int count, long n, double cosFactor, double sinFactor, const long* __restrict n0,
+                const double* __restrict xx, double* __restrict c, double* __restrict s) {
+    for (int q = 0; q < count; ++q) {
+        const double nextC = 1 - cosFactor * c[q] * xx[q] * xx[q];
+        const double nextS = 1 - sinFactor * s[q] * xx[q] * xx[q];
+        const bool running = n <= n0[q];
+        c[q] = running ? nextC : c[q];
+        s[q] = running ? nextS : s[q];
+    }
+}
+
 }  // namespace
 
 void ComplexSqrt(double re, double im, double& rootRe, double& rootIm) {
@@ -106,14 +120,7 @@ void CosSinIntegrals(const double* x, int count, double* ci, double* si) {
         }
     }
     for (long n = top; n >= 1; --n) {
-        const double cosFactor = table.Cos[n], sinFactor = table.Sin[n];
-        for (int q = 0; q < count; ++q) {
-            const double nextC = 1 - cosFactor * c[q] * xx[q] * xx[q];
-            const double nextS = 1 - sinFactor * s[q] * xx[q] * xx[q];
-            const bool running = n <= n0[q];
-            c[q] = running ? nextC : c[q];
-            s[q] = running ? nextS : s[q];
-        }
+        SeriesStep(count, n, table.Cos[n], table.Sin[n], n0, xx, c, s);
     }
     for (int q = 0; q < count; ++q) {
         if (n0[q] == 0) continue;  // done on its own above
@@ -157,22 +164,31 @@ Wide8Pair Sleef_sincosd8_u10avx512f(Wide8);              // AVX-512F
 Sleef_double_2 Sleef_finz_sincosd1_u10purecfma(double);  // portable C with fused multiply-add
 }
 
-// Runs the vector function over whole vectors; a part-filled last vector is
-// padded with zeros and only its own lanes are kept.
-#define KORVANE_SINCOS_OVER(VectorType, Width, Function)         \
-    int q = 0;                                                   \
-    for (;; q += Width) {                                        \
-        const int lanes = count - q < Width ? count - q : Width; \
-        if (lanes <= 0) break;                                   \
-        double in[Width] = {};                                   \
-        std::memcpy(in, x + q, lanes * sizeof(double));          \
-        VectorType v;                                            \
-        std::memcpy(&v, in, sizeof v);                           \
-        const auto r = Function(v);                              \
-        std::memcpy(in, &r.x, sizeof in);                        \
-        std::memcpy(s + q, in, lanes * sizeof(double));          \
-        std::memcpy(in, &r.y, sizeof in);                        \
-        std::memcpy(c + q, in, lanes * sizeof(double));          \
+// Runs the vector function over whole vectors straight from and to the
+// arrays; a part-filled last vector is padded with zeros and only its own
+// lanes are kept.
+#define KORVANE_SINCOS_OVER(VectorType, Width, Function)                 \
+    int q = 0;                                                           \
+    for (; q + Width <= count; q += Width) {                             \
+        VectorType v;                                                    \
+        std::memcpy(&v, x + q, sizeof v);                                \
+        const auto r = Function(v);                                      \
+        std::memcpy(s + q, &r.x, sizeof v);                              \
+        std::memcpy(c + q, &r.y, sizeof v);                              \
+    }                                                                    \
+    if (q < count) {                                                     \
+        const int lanes = count - q;                                     \
+        double in[Width] = {}, outS[Width], outC[Width];                 \
+        for (int lane = 0; lane < lanes; ++lane) in[lane] = x[q + lane]; \
+        VectorType v;                                                    \
+        std::memcpy(&v, in, sizeof v);                                   \
+        const auto r = Function(v);                                      \
+        std::memcpy(outS, &r.x, sizeof v);                               \
+        std::memcpy(outC, &r.y, sizeof v);                               \
+        for (int lane = 0; lane < lanes; ++lane) {                       \
+            s[q + lane] = outS[lane];                                    \
+            c[q + lane] = outC[lane];                                    \
+        }                                                                \
     }
 
 __attribute__((target("avx512f"))) void SineCosine8(const double* x, int count, double* s,

@@ -5,6 +5,17 @@
 
 #include <cmath>
 
+// A loop over arrays built once for each instruction-set level and chosen for
+// the processor when the program starts. The arithmetic is the same in each
+// build (no fused multiply-add, no reordering: only as many lanes at once as
+// the level has), so are the results.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KORVANE_ARRAY_KERNEL \
+    __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#else
+#define KORVANE_ARRAY_KERNEL
+#endif
+
 // sqrt(re^2 + im^2).
 inline double ComplexAbs(double re, double im) {
     return std::sqrt(re * re + im * im);

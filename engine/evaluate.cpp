@@ -9,17 +9,29 @@
 
 namespace {
 
-// Two neighbouring entries of a row, handled by one operation: each part is
-// rounded exactly as it would be on its own.
-typedef double RealPair __attribute__((vector_size(2 * sizeof(double))));
-
-RealPair LoadPair(const double* p) {
-    RealPair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+// Row operations of the factorisation over a run of entries j = 0..count-1;
+// each entry is computed exactly as it would be on its own.
+// a(j) <- a(j) / root, complex, with the root's squared magnitude given.
+KORVANE_ARRAY_KERNEL
+void DivideRow(int count, double rootRe, double rootIm, double denominator, double* __restrict aRe,
+               double* __restrict aIm) {
+    for (int j = 0; j < count; ++j) {
+        const double re = (aRe[j] * rootRe + aIm[j] * rootIm) / denominator;
+        const double im = (aIm[j] * rootRe - aRe[j] * rootIm) / denominator;
+        aRe[j] = re;
+        aIm[j] = im;
+    }
 }
-void StorePair(double* p, RealPair v) {
-    std::memcpy(p, &v, sizeof v);
+
+// a(j) <- a(j) - p(j) * (re, im), complex.
+KORVANE_ARRAY_KERNEL
+void SubtractProducts(int count, double re, double im, const double* __restrict pRe,
+                      const double* __restrict pIm, double* __restrict aRe,
+                      double* __restrict aIm) {
+    for (int j = 0; j < count; ++j) {
+        aRe[j] -= pRe[j] * re - pIm[j] * im;
+        aIm[j] -= pRe[j] * im + pIm[j] * re;
+    }
 }
 
 constexpr double TwoPi = 6.283185308;
@@ -261,33 +273,15 @@ void SolveImpedanceSystem(float* bRe, float* bIm) {
         uIm[pmm] = rootIm;
         double* mRe = uRe + row[m];
         double* mIm = uIm + row[m];
-        {
-            const double denominator = rootRe * rootRe + rootIm * rootIm;
-            int j = m + 1;
-            for (; j + 1 <= n; j += 2) {
-                const RealPair aRe = LoadPair(mRe + j), aIm = LoadPair(mIm + j);
-                StorePair(mRe + j, (aRe * rootRe + aIm * rootIm) / denominator);
-                StorePair(mIm + j, (aIm * rootRe - aRe * rootIm) / denominator);
-            }
-            for (; j <= n; ++j) divide(mRe[j], mIm[j], rootRe, rootIm);
-        }
+        DivideRow(n - m, rootRe, rootIm, rootRe * rootRe + rootIm * rootIm, mRe + m + 1,
+                  mIm + m + 1);
         for (int i = m + 1; i <= n; ++i) {
             const double re = mRe[i], im = mIm[i];
             const int pii = row[i] + i;
             uRe[pii] -= re * re - im * im;
             uIm[pii] -= 2 * re * im;
-            double* rowRe = uRe + row[i];
-            double* rowIm = uIm + row[i];
-            int j = i + 1;
-            for (; j + 1 <= n; j += 2) {
-                const RealPair pRe = LoadPair(mRe + j), pIm = LoadPair(mIm + j);
-                StorePair(rowRe + j, LoadPair(rowRe + j) - (pRe * re - pIm * im));
-                StorePair(rowIm + j, LoadPair(rowIm + j) - (pRe * im + pIm * re));
-            }
-            for (; j <= n; ++j) {
-                rowRe[j] -= mRe[j] * re - mIm[j] * im;
-                rowIm[j] -= mRe[j] * im + mIm[j] * re;
-            }
+            SubtractProducts(n - i, re, im, mRe + i + 1, mIm + i + 1, uRe + row[i] + i + 1,
+                             uIm + row[i] + i + 1);
         }
     }
 
@@ -295,15 +289,8 @@ void SolveImpedanceSystem(float* bRe, float* bIm) {
     // are taken off the entries below it, in ascending m for each entry.
     for (int m = 1; m <= n; ++m) {
         divide(xRe[m], xIm[m], uRe[row[m] + m], uIm[row[m] + m]);
-        const double yRe = xRe[m], yIm = xIm[m];
-        const double* mRe = uRe + row[m];
-        const double* mIm = uIm + row[m];
-        for (int i = m + 1; i <= n; ++i) {
-            const double re = mRe[i] * yRe - mIm[i] * yIm;
-            const double im = mRe[i] * yIm + mIm[i] * yRe;
-            xRe[i] -= re;
-            xIm[i] -= im;
-        }
+        SubtractProducts(n - m, xRe[m], xIm[m], uRe + row[m] + m + 1, uIm + row[m] + m + 1,
+                         xRe + m + 1, xIm + m + 1);
     }
 
     // Back substitution, U x = y.

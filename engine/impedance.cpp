@@ -78,19 +78,18 @@ void SelfImpedanceBlock(double k, int count, const double* sinKh, const double* 
 // Pairs whose mutual impedances are formed in one pass over arrays.
 constexpr int PairBlock = 64;
 
-void MutualImpedanceBlock(double k, int count, const ElementTrig* first, const ElementTrig* second,
-                          const double* d, double* r, double* x) {
-    // Distances of every pair, then the five phase arguments of every pair,
-    // then one sine and cosine pass over them all.
-    double r1[PairBlock], r0[PairBlock], r2[PairBlock], rs[PairBlock];
-    double phase[5 * PairBlock], sinPhase[5 * PairBlock], cosPhase[5 * PairBlock];
+// The four distances of every pair and its five phase arguments k R1, k R0,
+// k R2, k Rs, k d (each a run of count entries in phase).
+KORVANE_ARRAY_KERNEL
+void PairDistances(int count, double k, const double* __restrict h1, const double* __restrict h2,
+                   const double* __restrict d, double* __restrict r1, double* __restrict r0,
+                   double* __restrict r2, double* __restrict rs, double* __restrict phase) {
     for (int q = 0; q < count; ++q) {
-        const double h1 = first[q].Half, h2 = second[q].Half;
-        const double halfH1 = h1 / 2;
+        const double halfH1 = h1[q] / 2;
         const double dd = d[q] * d[q];
-        rs[q] = std::sqrt(h2 * h2 + dd);
-        r1[q] = std::sqrt((h2 - halfH1) * (h2 - halfH1) + dd);
-        r2[q] = std::sqrt((h2 + halfH1) * (h2 + halfH1) + dd);
+        rs[q] = std::sqrt(h2[q] * h2[q] + dd);
+        r1[q] = std::sqrt((h2[q] - halfH1) * (h2[q] - halfH1) + dd);
+        r2[q] = std::sqrt((h2[q] + halfH1) * (h2[q] + halfH1) + dd);
         r0[q] = std::sqrt(halfH1 * halfH1 + dd);
     }
     for (int q = 0; q < count; ++q) {
@@ -100,7 +99,18 @@ void MutualImpedanceBlock(double k, int count, const ElementTrig* first, const E
         phase[3 * count + q] = k * rs[q];
         phase[4 * count + q] = k * d[q];
     }
-    SineCosine(phase, 5 * count, sinPhase, cosPhase);
+}
+
+// The field terms and Simpson sums of every pair from its distances and the
+// sines and cosines of its phases.
+KORVANE_ARRAY_KERNEL
+void PairImpedances(int count, const double* __restrict h1, const double* __restrict s1,
+                    const double* __restrict sinHalf1, const double* __restrict s2,
+                    const double* __restrict c2, const double* __restrict d,
+                    const double* __restrict r1, const double* __restrict r0,
+                    const double* __restrict r2, const double* __restrict rs,
+                    const double* __restrict sinPhase, const double* __restrict cosPhase,
+                    double* __restrict r, double* __restrict x) {
     const double* sin1 = sinPhase;
     const double* sin0 = sinPhase + count;
     const double* sin2 = sinPhase + 2 * count;
@@ -112,19 +122,38 @@ void MutualImpedanceBlock(double k, int count, const ElementTrig* first, const E
     const double* cosS = cosPhase + 3 * count;
     const double* cosD = cosPhase + 4 * count;
     for (int q = 0; q < count; ++q) {
-        const double h1 = first[q].Half;
-        const double s1 = first[q].SinKh, s2 = second[q].SinKh, c2 = second[q].CosKh;
         // Field of element 2 half-way out on element 1, and at its centre.
-        const double ac = cos1[q] / r1[q] - 2 * c2 * cos0[q] / r0[q] + cos2[q] / r2[q];
-        const double as = -sin1[q] / r1[q] + 2 * c2 * sin0[q] / r0[q] - sin2[q] / r2[q];
-        const double bc = 2 * cosS[q] / rs[q] - 2 * c2 * cosD[q] / d[q];
-        const double bs = -2 * sinS[q] / rs[q] + 2 * c2 * sinD[q] / d[q];
+        const double ac = cos1[q] / r1[q] - 2 * c2[q] * cos0[q] / r0[q] + cos2[q] / r2[q];
+        const double as = -sin1[q] / r1[q] + 2 * c2[q] * sin0[q] / r0[q] - sin2[q] / r2[q];
+        const double bc = 2 * cosS[q] / rs[q] - 2 * c2[q] * cosD[q] / d[q];
+        const double bs = -2 * sinS[q] / rs[q] + 2 * c2[q] * sinD[q] / d[q];
         // Simpson's rule over element 1, weighted by its current.
-        const double tc = s1 * bc + 4 * first[q].SinHalfKh * ac;
-        const double ts = s1 * bs + 4 * first[q].SinHalfKh * as;
-        r[q] = -10 * h1 * ts / (s1 * s2);
-        x[q] = 10 * h1 * tc / (s1 * s2);
+        const double tc = s1[q] * bc + 4 * sinHalf1[q] * ac;
+        const double ts = s1[q] * bs + 4 * sinHalf1[q] * as;
+        r[q] = -10 * h1[q] * ts / (s1[q] * s2[q]);
+        x[q] = 10 * h1[q] * tc / (s1[q] * s2[q]);
     }
+}
+
+void MutualImpedanceBlock(double k, int count, const ElementTrig* first, const ElementTrig* second,
+                          const double* d, double* r, double* x) {
+    // Distances of every pair, then the five phase arguments of every pair,
+    // then one sine and cosine pass over them all.
+    double h1[PairBlock], s1[PairBlock], sinHalf1[PairBlock], h2[PairBlock], s2[PairBlock],
+        c2[PairBlock];
+    for (int q = 0; q < count; ++q) {
+        h1[q] = first[q].Half;
+        s1[q] = first[q].SinKh;
+        sinHalf1[q] = first[q].SinHalfKh;
+        h2[q] = second[q].Half;
+        s2[q] = second[q].SinKh;
+        c2[q] = second[q].CosKh;
+    }
+    double r1[PairBlock], r0[PairBlock], r2[PairBlock], rs[PairBlock];
+    double phase[5 * PairBlock], sinPhase[5 * PairBlock], cosPhase[5 * PairBlock];
+    PairDistances(count, k, h1, h2, d, r1, r0, r2, rs, phase);
+    SineCosine(phase, 5 * count, sinPhase, cosPhase);
+    PairImpedances(count, h1, s1, sinHalf1, s2, c2, d, r1, r0, r2, rs, sinPhase, cosPhase, r, x);
 }
 
 }  // namespace

@@ -30,6 +30,40 @@ namespace {
 // Angles per pass of the field sums.
 constexpr int AngleBlock = 64;
 
+// The phase arguments k S cos(theta) of one element at every angle, and in
+// the E plane (wantE) after them the arguments k h sin(theta).
+KORVANE_ARRAY_KERNEL
+void FieldArguments(int count, bool wantE, double ks, double kh, const double* __restrict cosTheta,
+                    const double* __restrict sinTheta, double* __restrict argument) {
+    for (int p = 0; p < count; ++p) argument[p] = ks * cosTheta[p];
+    if (wantE) {
+        for (int p = 0; p < count; ++p) argument[count + p] = kh * sinTheta[p];
+    }
+}
+
+// One element's term added to the sums of every angle: H plane (factor f),
+// E plane (factor (cos(kh sin theta) - cos(kh)) / cos theta, 0 across the boom).
+KORVANE_ARRAY_KERNEL
+void AddHTerms(int count, double currentRe, double currentIm, double f, const double* __restrict s,
+               const double* __restrict c, double* __restrict sumRe, double* __restrict sumIm) {
+    for (int p = 0; p < count; ++p) {
+        sumRe[p] += (currentRe * c[p] - currentIm * s[p]) * f;
+        sumIm[p] += (currentRe * s[p] + currentIm * c[p]) * f;
+    }
+}
+
+KORVANE_ARRAY_KERNEL
+void AddETerms(int count, double currentRe, double currentIm, double cosKH,
+               const double* __restrict cosTheta, const double* __restrict s,
+               const double* __restrict c, const double* __restrict cosArgument,
+               double* __restrict sumRe, double* __restrict sumIm) {
+    for (int p = 0; p < count; ++p) {
+        const double f = cosTheta[p] == 0 ? 0 : (cosArgument[p] - cosKH) / cosTheta[p];
+        sumRe[p] += (currentRe * c[p] - currentIm * s[p]) * f;
+        sumIm[p] += (currentRe * s[p] + currentIm * c[p]) * f;
+    }
+}
+
 // The field sums of one block of angles, in the E plane, the H plane or both:
 // element after element (in element order, as every angle's sum is taken),
 // the phases of all angles in one sine and cosine pass, and in the E plane
@@ -42,26 +76,15 @@ void FieldBlock(const FieldTerms& terms, int count, const double* cosTheta, cons
     double argument[2 * AngleBlock], s[2 * AngleBlock], c[2 * AngleBlock];
     const int arguments = wantE ? 2 * count : count;
     for (int i = 1; i <= terms.Count; ++i) {
-        for (int p = 0; p < count; ++p) argument[p] = terms.KS[i] * cosTheta[p];
-        if (wantE) {
-            for (int p = 0; p < count; ++p) argument[count + p] = terms.KH[i] * sinTheta[p];
-        }
+        FieldArguments(count, wantE, terms.KS[i], terms.KH[i], cosTheta, sinTheta, argument);
         SineCosine(argument, arguments, s, c);
-        const double currentRe = terms.CurrentRe[i], currentIm = terms.CurrentIm[i];
         if (wantH) {
-            const double f = terms.OneMinusCosKH[i];
-            for (int p = 0; p < count; ++p) {
-                sumHRe[p] += (currentRe * c[p] - currentIm * s[p]) * f;
-                sumHIm[p] += (currentRe * s[p] + currentIm * c[p]) * f;
-            }
+            AddHTerms(count, terms.CurrentRe[i], terms.CurrentIm[i], terms.OneMinusCosKH[i], s, c,
+                      sumHRe, sumHIm);
         }
         if (wantE) {
-            const double cosKH = terms.CosKH[i];
-            for (int p = 0; p < count; ++p) {
-                const double f = cosTheta[p] == 0 ? 0 : (c[count + p] - cosKH) / cosTheta[p];
-                sumERe[p] += (currentRe * c[p] - currentIm * s[p]) * f;
-                sumEIm[p] += (currentRe * s[p] + currentIm * c[p]) * f;
-            }
+            AddETerms(count, terms.CurrentRe[i], terms.CurrentIm[i], terms.CosKH[i], cosTheta, s, c,
+                      c + count, sumERe, sumEIm);
         }
     }
     for (int p = 0; p < count; ++p) {
