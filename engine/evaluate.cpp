@@ -1,6 +1,7 @@
 #include "engine/evaluate.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/complex_math.h"
@@ -9,28 +10,75 @@
 
 namespace {
 
-// Row operations of the factorisation over a run of entries j = 0..count-1;
-// each entry is computed exactly as it would be on its own.
-// a(j) <- a(j) / root, complex, with the root's squared magnitude given.
-KORVANE_ARRAY_KERNEL
-void DivideRow(int count, double rootRe, double rootIm, double denominator, double* __restrict aRe,
-               double* __restrict aIm) {
-    for (int j = 0; j < count; ++j) {
-        const double re = (aRe[j] * rootRe + aIm[j] * rootIm) / denominator;
-        const double im = (aIm[j] * rootRe - aRe[j] * rootIm) / denominator;
-        aRe[j] = re;
-        aIm[j] = im;
-    }
+// a <- a / b, complex.
+inline void Divide(double& aRe, double& aIm, double bRe, double bIm) {
+    double re = ComplexDivReal(aRe, aIm, bRe, bIm);
+    double im = ComplexDivImag(aRe, aIm, bRe, bIm);
+    aRe = re;
+    aIm = im;
 }
 
-// a(j) <- a(j) - p(j) * (re, im), complex.
+// Eight neighbouring entries of a row, handled by one operation: each lane
+// is rounded exactly as it would be on its own.
+typedef double Lanes __attribute__((vector_size(8 * sizeof(double))));
+constexpr int LaneCount = 8;
+
+// Room after the last packed entry, so that a run of lanes may read past it.
+constexpr int MatrixPadding = LaneCount;
+
+// Factorisation Z = U^T U of the packed working matrix in place (entry (i, j)
+// at row[i] + j), then forward substitution U^T y = b. Row i of U is formed
+// when the rows above it are finished: each of its entries starts from Z and
+// takes off the products of the rows m = 1..i-1 in ascending order, held in a
+// register until it is divided by the diagonal (the row-by-row form, with the
+// terms of each entry in the same order). Then y(m) is finished and its
+// products are taken off the entries below it, in ascending m for each entry.
 KORVANE_ARRAY_KERNEL
-void SubtractProducts(int count, double re, double im, const double* __restrict pRe,
-                      const double* __restrict pIm, double* __restrict aRe,
-                      double* __restrict aIm) {
-    for (int j = 0; j < count; ++j) {
-        aRe[j] -= pRe[j] * re - pIm[j] * im;
-        aIm[j] -= pRe[j] * im + pIm[j] * re;
+void FactoriseAndSubstitute(int n, const int* row, double* __restrict uRe, double* __restrict uIm,
+                            double* __restrict xRe, double* __restrict xIm) {
+    for (int i = 1; i <= n; ++i) {
+        const int pii = row[i] + i;
+        double dRe = uRe[pii], dIm = uIm[pii];
+        for (int m = 1; m < i; ++m) {
+            const double re = uRe[row[m] + i], im = uIm[row[m] + i];
+            dRe -= re * re - im * im;
+            dIm -= 2 * re * im;
+        }
+        double rootRe, rootIm;
+        ComplexSqrt(dRe, dIm, rootRe, rootIm);
+        uRe[pii] = rootRe;
+        uIm[pii] = rootIm;
+        const double denominator = rootRe * rootRe + rootIm * rootIm;
+        for (int j = i + 1; j <= n; j += LaneCount) {
+            Lanes aRe, aIm;
+            std::memcpy(&aRe, uRe + row[i] + j, sizeof aRe);
+            std::memcpy(&aIm, uIm + row[i] + j, sizeof aIm);
+            for (int m = 1; m < i; ++m) {
+                const double re = uRe[row[m] + i], im = uIm[row[m] + i];
+                Lanes pRe, pIm;
+                std::memcpy(&pRe, uRe + row[m] + j, sizeof pRe);
+                std::memcpy(&pIm, uIm + row[m] + j, sizeof pIm);
+                aRe -= pRe * re - pIm * im;
+                aIm -= pRe * im + pIm * re;
+            }
+            const Lanes qRe = (aRe * rootRe + aIm * rootIm) / denominator;
+            const Lanes qIm = (aIm * rootRe - aRe * rootIm) / denominator;
+            const int lanes = n - j + 1 < LaneCount ? n - j + 1 : LaneCount;
+            for (int lane = 0; lane < lanes; ++lane) {
+                uRe[row[i] + j + lane] = qRe[lane];
+                uIm[row[i] + j + lane] = qIm[lane];
+            }
+        }
+    }
+    for (int m = 1; m <= n; ++m) {
+        Divide(xRe[m], xIm[m], uRe[row[m] + m], uIm[row[m] + m]);
+        const double yRe = xRe[m], yIm = xIm[m];
+        const double* mRe = uRe + row[m];
+        const double* mIm = uIm + row[m];
+        for (int i = m + 1; i <= n; ++i) {
+            xRe[i] -= mRe[i] * yRe - mIm[i] * yIm;
+            xIm[i] -= mRe[i] * yIm + mIm[i] * yRe;
+        }
     }
 }
 
@@ -57,74 +105,89 @@ int EngineCount() {
     return n;
 }
 
-// What each mutual entry of the stored matrix was last computed from, and
-// the values it was given. An entry is taken as it stands only while its
-// inputs (element count, wave number, both lengths, both positions) and its
-// stored value are exactly these; anything else about it, whoever changed
-// it, makes the next evaluation compute it again.
-struct MutualEntryInputs {
+// What the mutual entries of the stored matrix were last computed from, and
+// the values they were given. After every fill each mutual entry (i, j)
+// holds the mutual impedance of the element count, wave number, lengths and
+// positions recorded here, so an entry is taken as it stands only while
+// these inputs of both its elements and its stored value are exactly the
+// same; anything else about it, whoever changed it, makes the next
+// evaluation compute it again.
+struct MutualMatrixInputs {
     bool Known = false;
     int16_t Count = 0;
-    float WaveNumber = 0;
-    float Length1 = 0, Length2 = 0;
-    float Position1 = 0, Position2 = 0;
-    float StoredReal = 0, StoredImag = 0;
+    uint32_t WaveNumber = 0;
+    uint32_t Length[MaxElements + 1] = {}, Position[MaxElements + 1] = {};
+    uint32_t StoredReal[MaxMatrix + 1] = {}, StoredImag[MaxMatrix + 1] = {};
 };
-MutualEntryInputs MutualInputs[MaxMatrix + 1];
+MutualMatrixInputs MutualInputs;
 int MutualEntriesLastComputed = 0;
 
-bool SameBits(float a, float b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-bool EntryStillHolds(const MutualEntryInputs& known, int n, int i, int j, int index) {
-    return known.Known && known.Count == n && SameBits(known.WaveNumber, State.WaveNumber) &&
-           SameBits(known.Length1, State.ElementLength[i]) &&
-           SameBits(known.Length2, State.ElementLength[j]) &&
-           SameBits(known.Position1, State.ElementSpacing[i]) &&
-           SameBits(known.Position2, State.ElementSpacing[j]) &&
-           SameBits(known.StoredReal, State.ZReal[index]) &&
-           SameBits(known.StoredImag, State.ZImag[index]);
+uint32_t Bits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 // The mutual entries of the stored matrix: every pair (all), or only those
 // whose inputs differ from what they were computed from.
 void FillMutualEntries(bool all, double k, int n, const ElementTrig* trig) {
+    MutualMatrixInputs& known = MutualInputs;
+    const int size = TriIndex(n, n, n);
+    all = all || !known.Known || known.Count != n || known.WaveNumber != Bits(State.WaveNumber);
+    bool changed[MaxElements + 1] = {};
+    bool overwritten = false;
+    if (!all) {
+        for (int i = 1; i <= n; ++i) {
+            changed[i] = known.Length[i] != Bits(State.ElementLength[i]) ||
+                         known.Position[i] != Bits(State.ElementSpacing[i]);
+        }
+        // The diagonal is not a mutual entry: whatever it holds now counts.
+        for (int i = 1; i <= n; ++i) {
+            const int index = TriIndex(i, i, n);
+            known.StoredReal[index] = Bits(State.ZReal[index]);
+            known.StoredImag[index] = Bits(State.ZImag[index]);
+        }
+        overwritten =
+            std::memcmp(known.StoredReal + 1, State.ZReal + 1, size * sizeof(float)) != 0 ||
+            std::memcmp(known.StoredImag + 1, State.ZImag + 1, size * sizeof(float)) != 0;
+    }
+
     ElementTrig first[MaxMatrix], second[MaxMatrix];
-    double distance[MaxMatrix] = {}, r[MaxMatrix], x[MaxMatrix];
-    int entryIndex[MaxMatrix], entryI[MaxMatrix], entryJ[MaxMatrix];
+    double distance[MaxMatrix], r[MaxMatrix], x[MaxMatrix];
+    int entryIndex[MaxMatrix];
     int count = 0;
     for (int i = 1; i <= n; ++i) {
         for (int j = i + 1; j <= n; ++j) {
             const int index = TriIndex(i, j, n);
-            if (!all && EntryStillHolds(MutualInputs[index], n, i, j, index)) continue;
+            if (!all && !changed[i] && !changed[j] &&
+                (!overwritten || (known.StoredReal[index] == Bits(State.ZReal[index]) &&
+                                  known.StoredImag[index] == Bits(State.ZImag[index])))) {
+                continue;
+            }
             first[count] = trig[i];
             second[count] = trig[j];
             distance[count] = static_cast<double>(State.ElementSpacing[j]) -
                               static_cast<double>(State.ElementSpacing[i]);
             entryIndex[count] = index;
-            entryI[count] = i;
-            entryJ[count] = j;
             ++count;
         }
     }
-    MutualImpedances(k, count, first, second, distance, r, x);
+    MutualEntriesLastComputed = count;
+    if (count > 0) MutualImpedances(k, count, first, second, distance, r, x);
     for (int q = 0; q < count; ++q) {
-        const int index = entryIndex[q], i = entryI[q], j = entryJ[q];
+        const int index = entryIndex[q];
         State.ZReal[index] = StoredReal(r[q]);
         State.ZImag[index] = StoredReal(x[q]);
-        MutualEntryInputs& known = MutualInputs[index];
-        known.Known = true;
-        known.Count = static_cast<int16_t>(n);
-        known.WaveNumber = State.WaveNumber;
-        known.Length1 = State.ElementLength[i];
-        known.Length2 = State.ElementLength[j];
-        known.Position1 = State.ElementSpacing[i];
-        known.Position2 = State.ElementSpacing[j];
-        known.StoredReal = State.ZReal[index];
-        known.StoredImag = State.ZImag[index];
     }
-    MutualEntriesLastComputed = count;
+    known.Known = true;
+    known.Count = static_cast<int16_t>(n);
+    known.WaveNumber = Bits(State.WaveNumber);
+    for (int i = 1; i <= n; ++i) {
+        known.Length[i] = Bits(State.ElementLength[i]);
+        known.Position[i] = Bits(State.ElementSpacing[i]);
+    }
+    std::memcpy(known.StoredReal + 1, State.ZReal + 1, size * sizeof(float));
+    std::memcpy(known.StoredImag + 1, State.ZImag + 1, size * sizeof(float));
 }
 
 // The one evaluation kernel behind CalculateDesign (full) and QuickEvaluate.
@@ -242,59 +305,20 @@ void SolveImpedanceSystem(float* bRe, float* bIm) {
     // Working copy of the packed matrix, entries 1..N(N+1)/2 (the only ones
     // the factorisation reads); the stored matrix is left unchanged.
     const int size = TriIndex(n, n, n);
-    double uRe[MaxMatrix + 1], uIm[MaxMatrix + 1];
+    double uRe[MaxMatrix + 1 + MatrixPadding], uIm[MaxMatrix + 1 + MatrixPadding];
     for (int p = 1; p <= size; ++p) {
         uRe[p] = State.ZReal[p];
         uIm[p] = State.ZImag[p];
     }
-
-    // a <- a / b, complex.
-    auto divide = [](double& aRe, double& aIm, double b_re, double b_im) {
-        double re = ComplexDivReal(aRe, aIm, b_re, b_im);
-        double im = ComplexDivImag(aRe, aIm, b_re, b_im);
-        aRe = re;
-        aIm = im;
-    };
+    for (int p = size + 1; p <= size + MatrixPadding; ++p) uRe[p] = uIm[p] = 0;
 
     // Entry (i, j) lies at row[i] + j, row[i] = TriIndex(i, 0, n).
     int row[MaxElements + 1];
     for (int i = 1; i <= n; ++i) row[i] = TriIndex(i, 0, n);
-
-    // Factorisation Z = U^T U. Row m of U is finished first (square root of
-    // its diagonal, division of the rest), then its products are taken off
-    // the rows below it, so every entry (i, j) receives the terms m = 1..i-1
-    // in ascending order, as in the row-by-row form, while the inner loop
-    // runs along a row.
-    for (int m = 1; m <= n; ++m) {
-        const int pmm = row[m] + m;
-        double rootRe, rootIm;
-        ComplexSqrt(uRe[pmm], uIm[pmm], rootRe, rootIm);
-        uRe[pmm] = rootRe;
-        uIm[pmm] = rootIm;
-        double* mRe = uRe + row[m];
-        double* mIm = uIm + row[m];
-        DivideRow(n - m, rootRe, rootIm, rootRe * rootRe + rootIm * rootIm, mRe + m + 1,
-                  mIm + m + 1);
-        for (int i = m + 1; i <= n; ++i) {
-            const double re = mRe[i], im = mIm[i];
-            const int pii = row[i] + i;
-            uRe[pii] -= re * re - im * im;
-            uIm[pii] -= 2 * re * im;
-            SubtractProducts(n - i, re, im, mRe + i + 1, mIm + i + 1, uRe + row[i] + i + 1,
-                             uIm + row[i] + i + 1);
-        }
-    }
-
-    // Forward substitution, U^T y = b: y(m) is finished, then its products
-    // are taken off the entries below it, in ascending m for each entry.
-    for (int m = 1; m <= n; ++m) {
-        divide(xRe[m], xIm[m], uRe[row[m] + m], uIm[row[m] + m]);
-        SubtractProducts(n - m, xRe[m], xIm[m], uRe + row[m] + m + 1, uIm + row[m] + m + 1,
-                         xRe + m + 1, xIm + m + 1);
-    }
+    FactoriseAndSubstitute(n, row, uRe, uIm, xRe, xIm);
 
     // Back substitution, U x = y.
-    divide(xRe[n], xIm[n], uRe[row[n] + n], uIm[row[n] + n]);
+    Divide(xRe[n], xIm[n], uRe[row[n] + n], uIm[row[n] + n]);
     for (int i = n - 1; i >= 1; --i) {
         for (int j = i + 1; j <= n; ++j) {
             const int pij = row[i] + j;
@@ -303,7 +327,7 @@ void SolveImpedanceSystem(float* bRe, float* bIm) {
             xRe[i] -= re;
             xIm[i] -= im;
         }
-        divide(xRe[i], xIm[i], uRe[row[i] + i], uIm[row[i] + i]);
+        Divide(xRe[i], xIm[i], uRe[row[i] + i], uIm[row[i] + i]);
     }
 
     for (int i = 1; i <= n; ++i) {

@@ -71,8 +71,8 @@ void AddETerms(int count, double currentRe, double currentIm, double cosKH,
 void FieldBlock(const FieldTerms& terms, int count, const double* cosTheta, const double* sinTheta,
                 double* eRe, double* eIm, double* hRe, double* hIm) {
     const bool wantE = eRe != nullptr, wantH = hRe != nullptr;
-    double sumERe[AngleBlock] = {}, sumEIm[AngleBlock] = {};
-    double sumHRe[AngleBlock] = {}, sumHIm[AngleBlock] = {};
+    double sumERe[AngleBlock], sumEIm[AngleBlock], sumHRe[AngleBlock], sumHIm[AngleBlock];
+    for (int p = 0; p < count; ++p) sumERe[p] = sumEIm[p] = sumHRe[p] = sumHIm[p] = 0;
     double argument[2 * AngleBlock], s[2 * AngleBlock], c[2 * AngleBlock];
     const int arguments = wantE ? 2 * count : count;
     for (int i = 1; i <= terms.Count; ++i) {
