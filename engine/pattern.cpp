@@ -27,17 +27,25 @@ bool IsEPlane(const std::string& plane) {
 
 namespace {
 
-// Angles per pass of the field sums.
-constexpr int AngleBlock = 64;
+// Arguments per sine and cosine pass of the field sums: a block of angles
+// takes all elements' arguments of those angles in one pass.
+constexpr int ArgumentsPerPass = 1024;
+constexpr int AngleBlock = ArgumentsPerPass / 2;
 
-// The phase arguments k S cos(theta) of one element at every angle, and in
-// the E plane (wantE) after them the arguments k h sin(theta).
+// The arguments of every element at every angle of a block: for element i
+// (i = 1..n) a run of count phase arguments k S cos(theta), and in the E
+// plane (wantE) after them a run of count arguments k h sin(theta).
 KORVANE_ARRAY_KERNEL
-void FieldArguments(int count, bool wantE, double ks, double kh, const double* __restrict cosTheta,
+void FieldArguments(int n, int count, bool wantE, const double* __restrict ks,
+                    const double* __restrict kh, const double* __restrict cosTheta,
                     const double* __restrict sinTheta, double* __restrict argument) {
-    for (int p = 0; p < count; ++p) argument[p] = ks * cosTheta[p];
-    if (wantE) {
-        for (int p = 0; p < count; ++p) argument[count + p] = kh * sinTheta[p];
+    const int run = wantE ? 2 * count : count;
+    for (int i = 1; i <= n; ++i) {
+        double* out = argument + (i - 1) * run;
+        for (int p = 0; p < count; ++p) out[p] = ks[i] * cosTheta[p];
+        if (wantE) {
+            for (int p = 0; p < count; ++p) out[count + p] = kh[i] * sinTheta[p];
+        }
     }
 }
 
@@ -65,26 +73,36 @@ void AddETerms(int count, double currentRe, double currentIm, double cosKH,
 }
 
 // The field sums of one block of angles, in the E plane, the H plane or both:
-// element after element (in element order, as every angle's sum is taken),
-// the phases of all angles in one sine and cosine pass, and in the E plane
-// the element factors of all angles in the same pass.
+// the phases (and in the E plane the element factors) of all elements at all
+// angles in one sine and cosine pass, then element after element (in element
+// order, as every angle's sum is taken) its terms added at every angle.
 void FieldBlock(const FieldTerms& terms, int count, const double* cosTheta, const double* sinTheta,
                 double* eRe, double* eIm, double* hRe, double* hIm) {
     const bool wantE = eRe != nullptr, wantH = hRe != nullptr;
+    const int n = terms.Count;
+    const int run = wantE ? 2 * count : count;
     double sumERe[AngleBlock], sumEIm[AngleBlock], sumHRe[AngleBlock], sumHIm[AngleBlock];
     for (int p = 0; p < count; ++p) sumERe[p] = sumEIm[p] = sumHRe[p] = sumHIm[p] = 0;
-    double argument[2 * AngleBlock], s[2 * AngleBlock], c[2 * AngleBlock];
-    const int arguments = wantE ? 2 * count : count;
-    for (int i = 1; i <= terms.Count; ++i) {
-        FieldArguments(count, wantE, terms.KS[i], terms.KH[i], cosTheta, sinTheta, argument);
-        SineCosine(argument, arguments, s, c);
-        if (wantH) {
-            AddHTerms(count, terms.CurrentRe[i], terms.CurrentIm[i], terms.OneMinusCosKH[i], s, c,
-                      sumHRe, sumHIm);
-        }
-        if (wantE) {
-            AddETerms(count, terms.CurrentRe[i], terms.CurrentIm[i], terms.CosKH[i], cosTheta, s, c,
-                      c + count, sumERe, sumEIm);
+    double argument[ArgumentsPerPass], s[ArgumentsPerPass], c[ArgumentsPerPass];
+    // Elements per pass: as many as fit (always at least one).
+    const int perPass = ArgumentsPerPass / run;
+    for (int firstElement = 1; firstElement <= n; firstElement += perPass) {
+        const int elements = n - firstElement + 1 < perPass ? n - firstElement + 1 : perPass;
+        FieldArguments(elements, count, wantE, terms.KS + firstElement - 1,
+                       terms.KH + firstElement - 1, cosTheta, sinTheta, argument);
+        SineCosine(argument, elements * run, s, c);
+        for (int e = 0; e < elements; ++e) {
+            const int i = firstElement + e;
+            const double* elementS = s + e * run;
+            const double* elementC = c + e * run;
+            if (wantH) {
+                AddHTerms(count, terms.CurrentRe[i], terms.CurrentIm[i], terms.OneMinusCosKH[i],
+                          elementS, elementC, sumHRe, sumHIm);
+            }
+            if (wantE) {
+                AddETerms(count, terms.CurrentRe[i], terms.CurrentIm[i], terms.CosKH[i], cosTheta,
+                          elementS, elementC, elementC + count, sumERe, sumEIm);
+            }
         }
     }
     for (int p = 0; p < count; ++p) {
@@ -102,8 +120,13 @@ void FieldBlock(const FieldTerms& terms, int count, const double* cosTheta, cons
 // The one field kernel: E(theta) of either plane or both at count angles.
 void FieldSums(const FieldTerms& terms, int count, const double* cosTheta, const double* sinTheta,
                double* eRe, double* eIm, double* hRe, double* hIm) {
-    for (int first = 0; first < count; first += AngleBlock) {
-        const int block = count - first < AngleBlock ? count - first : AngleBlock;
+    // Angles per block: all elements' arguments of a block in one pass.
+    const int perArgument = (eRe ? 2 : 1) * (terms.Count > 0 ? terms.Count : 1);
+    int angles = ArgumentsPerPass / perArgument;
+    if (angles < 1) angles = 1;
+    if (angles > AngleBlock) angles = AngleBlock;
+    for (int first = 0; first < count; first += angles) {
+        const int block = count - first < angles ? count - first : angles;
         FieldBlock(terms, block, cosTheta + first, sinTheta + first, eRe ? eRe + first : nullptr,
                    eIm ? eIm + first : nullptr, hRe ? hRe + first : nullptr,
                    hIm ? hIm + first : nullptr);
