@@ -269,6 +269,39 @@ TEST(EngineBitIdentity, WithTheVectorSineAndCosineStoredValuesDifferAtMostAtRoun
     EXPECT_GT(full.values, 1000000);
 }
 
+// Every stored value of one evaluation, as a record to compare later.
+DesignState Evaluated(const Design& d) {
+    Put(d, State);
+    CalculateDesign();
+    return State;
+}
+
+TEST(EngineBitIdentity, ProcessorsWithoutFusedMultiplyAddStoreTheSameValues) {
+    // SLEEF uses fused multiply-add where the processor has it; without it
+    // its last bit may differ. This is what that does to the stored values.
+    if (!SleefAvailable()) GTEST_SKIP() << "built without SLEEF";
+    Tally tally;
+    int number = 0;
+    for (const Design& d : RandomDesigns(RandomDesignCount, 5)) {
+        DesignState withFma, without;
+        {
+            SineCosinePathScope scope(SineCosinePath::Vector);
+            withFma = Evaluated(d);
+        }
+        {
+            SineCosinePathScope scope(SineCosinePath::WithoutFusedMultiplyAdd);
+            without = Evaluated(d);
+        }
+        State = withFma;
+        CompareStored(without, tally, "random " + std::to_string(++number));
+    }
+    std::printf("without fused multiply-add against %s: %s\n", SineCosineVectorName(),
+                tally.Text().c_str());
+    RecordProperty("without_fma", tally.Text());
+    EXPECT_LT(tally.oneUlp + tally.more, tally.values / 100000) << tally.Text();
+    EXPECT_GT(tally.values, 1000000);
+}
+
 // The pattern levels of both engines, in double.
 struct LevelDifference {
     double largest = 0;
