@@ -45,17 +45,21 @@ long TermCount(double x) {
     return static_cast<long>(terms);
 }
 
-// One step of the nested series of count arguments side by side: those whose
-// series has reached term n take it, the others keep their values.
+// The nested series of count arguments side by side, from term top down:
+// those whose series has reached term n take it, the others keep their
+// values.
 KORVANE_ARRAY_KERNEL
-void SeriesStep(int count, long n, double cosFactor, double sinFactor, const long* __restrict n0,
-                const double* __restrict xx, double* __restrict c, double* __restrict s) {
-    for (int q = 0; q < count; ++q) {
-        const double nextC = 1 - cosFactor * c[q] * xx[q] * xx[q];
-        const double nextS = 1 - sinFactor * s[q] * xx[q] * xx[q];
-        const bool running = n <= n0[q];
-        c[q] = running ? nextC : c[q];
-        s[q] = running ? nextS : s[q];
+void SeriesSteps(int count, long top, const double* __restrict cosFactor,
+                 const double* __restrict sinFactor, const long* __restrict n0,
+                 const double* __restrict xx, double* __restrict c, double* __restrict s) {
+    for (long n = top; n >= 1; --n) {
+        for (int q = 0; q < count; ++q) {
+            const double nextC = 1 - cosFactor[n] * c[q] * xx[q] * xx[q];
+            const double nextS = 1 - sinFactor[n] * s[q] * xx[q] * xx[q];
+            const bool running = n <= n0[q];
+            c[q] = running ? nextC : c[q];
+            s[q] = running ? nextS : s[q];
+        }
     }
 }
 
@@ -119,9 +123,7 @@ void CosSinIntegrals(const double* x, int count, double* ci, double* si) {
             top = n0[q];
         }
     }
-    for (long n = top; n >= 1; --n) {
-        SeriesStep(count, n, table.Cos[n], table.Sin[n], n0, xx, c, s);
-    }
+    SeriesSteps(count, top, table.Cos, table.Sin, n0, xx, c, s);
     for (int q = 0; q < count; ++q) {
         if (n0[q] == 0) continue;  // done on its own above
         ci[q] = std::log(x[q]) - c[q] * x[q] * x[q] / 4 + EulerGamma;

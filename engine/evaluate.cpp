@@ -152,7 +152,7 @@ void FillMutualEntries(bool all, double k, int n, const ElementTrig* trig) {
             std::memcmp(known.StoredImag + 1, State.ZImag + 1, size * sizeof(float)) != 0;
     }
 
-    ElementTrig first[MaxMatrix], second[MaxMatrix];
+    int first[MaxMatrix], second[MaxMatrix];
     double distance[MaxMatrix], r[MaxMatrix], x[MaxMatrix];
     int entryIndex[MaxMatrix];
     int count = 0;
@@ -164,8 +164,8 @@ void FillMutualEntries(bool all, double k, int n, const ElementTrig* trig) {
                                   known.StoredImag[index] == Bits(State.ZImag[index])))) {
                 continue;
             }
-            first[count] = trig[i];
-            second[count] = trig[j];
+            first[count] = i;
+            second[count] = j;
             distance[count] = static_cast<double>(State.ElementSpacing[j]) -
                               static_cast<double>(State.ElementSpacing[i]);
             entryIndex[count] = index;
@@ -173,7 +173,7 @@ void FillMutualEntries(bool all, double k, int n, const ElementTrig* trig) {
         }
     }
     MutualEntriesLastComputed = count;
-    if (count > 0) MutualImpedances(k, count, first, second, distance, r, x);
+    if (count > 0) MutualImpedances(k, count, trig, first, second, distance, r, x);
     for (int q = 0; q < count; ++q) {
         const int index = entryIndex[q];
         State.ZReal[index] = StoredReal(r[q]);

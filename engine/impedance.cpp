@@ -135,19 +135,21 @@ void PairImpedances(int count, const double* __restrict h1, const double* __rest
     }
 }
 
-void MutualImpedanceBlock(double k, int count, const ElementTrig* first, const ElementTrig* second,
-                          const double* d, double* r, double* x) {
+void MutualImpedanceBlock(double k, int count, const ElementTrig* trig, const int* first,
+                          const int* second, const double* d, double* r, double* x) {
     // Distances of every pair, then the five phase arguments of every pair,
     // then one sine and cosine pass over them all.
     double h1[PairBlock], s1[PairBlock], sinHalf1[PairBlock], h2[PairBlock], s2[PairBlock],
         c2[PairBlock];
     for (int q = 0; q < count; ++q) {
-        h1[q] = first[q].Half;
-        s1[q] = first[q].SinKh;
-        sinHalf1[q] = first[q].SinHalfKh;
-        h2[q] = second[q].Half;
-        s2[q] = second[q].SinKh;
-        c2[q] = second[q].CosKh;
+        const ElementTrig& e1 = trig[first[q]];
+        const ElementTrig& e2 = trig[second[q]];
+        h1[q] = e1.Half;
+        s1[q] = e1.SinKh;
+        sinHalf1[q] = e1.SinHalfKh;
+        h2[q] = e2.Half;
+        s2[q] = e2.SinKh;
+        c2[q] = e2.CosKh;
     }
     double r1[PairBlock], r0[PairBlock], r2[PairBlock], rs[PairBlock];
     double phase[5 * PairBlock], sinPhase[5 * PairBlock], cosPhase[5 * PairBlock];
@@ -199,17 +201,19 @@ ElementTrig ElementTrigOf(double k, double h) {
     return e;
 }
 
-void MutualImpedances(double k, int count, const ElementTrig* first, const ElementTrig* second,
-                      const double* d, double* r, double* x) {
+void MutualImpedances(double k, int count, const ElementTrig* trig, const int* first,
+                      const int* second, const double* d, double* r, double* x) {
     for (int q = 0; q < count; q += PairBlock) {
         const int block = count - q < PairBlock ? count - q : PairBlock;
-        MutualImpedanceBlock(k, block, first + q, second + q, d + q, r + q, x + q);
+        MutualImpedanceBlock(k, block, trig, first + q, second + q, d + q, r + q, x + q);
     }
 }
 
 void MutualImpedanceOf(double k, const ElementTrig& e1, const ElementTrig& e2, double d, double& r,
                        double& x) {
-    MutualImpedances(k, 1, &e1, &e2, &d, &r, &x);
+    const ElementTrig pair[2] = {e1, e2};
+    const int first = 0, second = 1;
+    MutualImpedances(k, 1, pair, &first, &second, &d, &r, &x);
 }
 
 void MutualImpedance(double h1, double h2, double d, double& r, double& x) {

@@ -40,10 +40,11 @@ void ElementTrigs(double k, int count, const double* h, ElementTrig* trig);
 void MutualImpedanceOf(double k, const ElementTrig& e1, const ElementTrig& e2, double d, double& r,
                        double& x);
 // MutualImpedanceOf of count pairs in one pass over arrays: pair q is
-// first[q] (along which the field is integrated) and second[q] at distance
-// d[q]. Each result is the one MutualImpedanceOf gives for its pair.
-void MutualImpedances(double k, int count, const ElementTrig* first, const ElementTrig* second,
-                      const double* d, double* r, double* x);
+// trig[first[q]] (along which the field is integrated) and trig[second[q]]
+// at distance d[q]. Each result is the one MutualImpedanceOf gives for its
+// pair.
+void MutualImpedances(double k, int count, const ElementTrig* trig, const int* first,
+                      const int* second, const double* d, double* r, double* x);
 
 // A value to store in a 32-bit field of State: NaN becomes 0 and values
 // beyond the 32-bit range the largest 32-bit real, so nothing non-finite is
