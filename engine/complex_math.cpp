@@ -167,50 +167,72 @@ Sleef_double_2 Sleef_finz_sincosd1_u10purecfma(double);  // portable C with fuse
 }
 
 // Runs the vector function over whole vectors straight from and to the
-// arrays; a part-filled last vector is padded with zeros and only its own
-// lanes are kept.
-#define KORVANE_SINCOS_OVER(VectorType, Width, Function)                 \
-    int q = 0;                                                           \
-    for (; q + Width <= count; q += Width) {                             \
-        VectorType v;                                                    \
-        std::memcpy(&v, x + q, sizeof v);                                \
-        const auto r = Function(v);                                      \
-        std::memcpy(s + q, &r.x, sizeof v);                              \
-        std::memcpy(c + q, &r.y, sizeof v);                              \
-    }                                                                    \
-    if (q < count) {                                                     \
-        const int lanes = count - q;                                     \
-        double in[Width] = {}, outS[Width], outC[Width];                 \
-        for (int lane = 0; lane < lanes; ++lane) in[lane] = x[q + lane]; \
-        VectorType v;                                                    \
-        std::memcpy(&v, in, sizeof v);                                   \
-        const auto r = Function(v);                                      \
-        std::memcpy(outS, &r.x, sizeof v);                               \
-        std::memcpy(outC, &r.y, sizeof v);                               \
-        for (int lane = 0; lane < lanes; ++lane) {                       \
-            s[q + lane] = outS[lane];                                    \
-            c[q + lane] = outC[lane];                                    \
-        }                                                                \
-    }
-
+// arrays; a part-filled last vector is read with its missing lanes zero
+// (their results are not kept) and only its own lanes are written.
 __attribute__((target("avx512f"))) void SineCosine8(const double* x, int count, double* s,
                                                     double* c) {
-    KORVANE_SINCOS_OVER(Wide8, 8, Sleef_sincosd8_u10avx512f)
+    int q = 0;
+    for (; q + 8 <= count; q += 8) {
+        Wide8 v;
+        std::memcpy(&v, x + q, sizeof v);
+        const Wide8Pair r = Sleef_sincosd8_u10avx512f(v);
+        std::memcpy(s + q, &r.x, sizeof v);
+        std::memcpy(c + q, &r.y, sizeof v);
+    }
+    if (q < count) {
+        const __mmask8 lanes = static_cast<__mmask8>((1u << (count - q)) - 1);
+        const Wide8Pair r =
+            Sleef_sincosd8_u10avx512f(reinterpret_cast<Wide8>(_mm512_maskz_loadu_pd(lanes, x + q)));
+        _mm512_mask_storeu_pd(s + q, lanes, reinterpret_cast<__m512d>(r.x));
+        _mm512_mask_storeu_pd(c + q, lanes, reinterpret_cast<__m512d>(r.y));
+    }
 }
 
 __attribute__((target("avx"))) void SineCosine4(const double* x, int count, double* s, double* c) {
-    KORVANE_SINCOS_OVER(Wide4, 4, Sleef_sincosd4_u10)
+    int q = 0;
+    for (; q + 4 <= count; q += 4) {
+        Wide4 v;
+        std::memcpy(&v, x + q, sizeof v);
+        const Wide4Pair r = Sleef_sincosd4_u10(v);
+        std::memcpy(s + q, &r.x, sizeof v);
+        std::memcpy(c + q, &r.y, sizeof v);
+    }
+    if (q < count) {
+        const int left = count - q;
+        const __m256i lanes =
+            _mm256_set_epi64x(left > 3 ? -1 : 0, left > 2 ? -1 : 0, left > 1 ? -1 : 0, -1);
+        const Wide4Pair r =
+            Sleef_sincosd4_u10(reinterpret_cast<Wide4>(_mm256_maskload_pd(x + q, lanes)));
+        _mm256_maskstore_pd(s + q, lanes, reinterpret_cast<__m256d>(r.x));
+        _mm256_maskstore_pd(c + q, lanes, reinterpret_cast<__m256d>(r.y));
+    }
+}
+
+// The 128-bit ones: SLEEF's own choice of AVX2, SSE4.1 or SSE2, or its SSE2
+// code without fused multiply-add.
+void SineCosine2(const double* x, int count, double* s, double* c, bool fused) {
+    int q = 0;
+    for (; q < count; q += 2) {
+        const bool pair = q + 1 < count;
+        const __m128d v = pair ? _mm_loadu_pd(x + q) : _mm_set_sd(x[q]);
+        const Sleef___m128d_2 r = fused ? Sleef_sincosd2_u10(v) : Sleef_cinz_sincosd2_u10sse2(v);
+        if (pair) {
+            _mm_storeu_pd(s + q, r.x);
+            _mm_storeu_pd(c + q, r.y);
+        } else {
+            _mm_store_sd(s + q, r.x);
+            _mm_store_sd(c + q, r.y);
+        }
+    }
 }
 
 void SineCosine2(const double* x, int count, double* s, double* c) {
-    KORVANE_SINCOS_OVER(__m128d, 2, Sleef_sincosd2_u10)  // chooses AVX2, SSE4.1 or SSE2 itself
+    SineCosine2(x, count, s, c, true);
 }
 
 void SineCosineNoFma(const double* x, int count, double* s, double* c) {
-    KORVANE_SINCOS_OVER(__m128d, 2, Sleef_cinz_sincosd2_u10sse2)
+    SineCosine2(x, count, s, c, false);
 }
-
-#undef KORVANE_SINCOS_OVER
 
 bool HasFusedMultiplyAdd() {
     static const bool has = __builtin_cpu_supports("fma") || __builtin_cpu_supports("fma4");
