@@ -199,14 +199,30 @@ int ScanAngles(float* angles) {
 
 namespace {
 
-// The scan angles with their cosines and sines.
+// The scan angles with their cosines and sines: the same for every pass, so
+// formed once (for each source of sines and cosines the tests may choose).
+struct ScanDirectionTable {
+    bool Ready = false;
+    int Count = 0;
+    double Cos[ScanPoints + 1], Sin[ScanPoints + 1];
+};
+
 int ScanDirections(double* cosTheta, double* sinTheta) {
-    float angles[ScanPoints + 1];
-    const int count = ScanAngles(angles);
-    double theta[ScanPoints + 1];
-    for (int p = 0; p < count; ++p) theta[p] = angles[p];
-    SineCosine(theta, count, sinTheta, cosTheta);
-    return count;
+    static ScanDirectionTable tables[4];
+    ScanDirectionTable& table = tables[static_cast<int>(SineCosinePathInUse()) & 3];
+    if (!table.Ready) {
+        float angles[ScanPoints + 1];
+        table.Count = ScanAngles(angles);
+        double theta[ScanPoints + 1];
+        for (int p = 0; p < table.Count; ++p) theta[p] = angles[p];
+        SineCosine(theta, table.Count, table.Sin, table.Cos);
+        table.Ready = true;
+    }
+    for (int p = 0; p < table.Count; ++p) {
+        cosTheta[p] = table.Cos[p];
+        sinTheta[p] = table.Sin[p];
+    }
+    return table.Count;
 }
 
 }  // namespace
