@@ -241,8 +241,9 @@ bool HasFusedMultiplyAdd() {
 
 void SineCosineScalar(const double* x, int count, double* s, double* c) {
     // The same family of results as the vector path on this processor: with
-    // fused multiply-add where the vector functions use it.
-    const bool fused = HasFusedMultiplyAdd();
+    // fused multiply-add where the vector functions use it (the portable code
+    // with it needs FMA3; on a processor with FMA4 alone it runs without).
+    static const bool fused = __builtin_cpu_supports("fma");
     for (int q = 0; q < count; ++q) {
         const Sleef_double_2 r =
             fused ? Sleef_finz_sincosd1_u10purecfma(x[q]) : Sleef_cinz_sincosd1_u10purec(x[q]);
