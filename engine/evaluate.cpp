@@ -63,10 +63,20 @@ void FactoriseAndSubstitute(int n, const int* row, double* __restrict uRe, doubl
             }
             const Lanes qRe = (aRe * rootRe + aIm * rootIm) / denominator;
             const Lanes qIm = (aIm * rootRe - aRe * rootIm) / denominator;
-            const int lanes = n - j + 1 < LaneCount ? n - j + 1 : LaneCount;
-            for (int lane = 0; lane < lanes; ++lane) {
-                uRe[row[i] + j + lane] = qRe[lane];
-                uIm[row[i] + j + lane] = qIm[lane];
+            const int lanes = n - j + 1;
+            if (lanes >= LaneCount) {
+                std::memcpy(uRe + row[i] + j, &qRe, sizeof qRe);
+                std::memcpy(uIm + row[i] + j, &qIm, sizeof qIm);
+            } else {
+                // The last run of the row: its own lanes only, the next row's
+                // entries after it stay as they are.
+                double re[LaneCount], im[LaneCount];
+                std::memcpy(re, &qRe, sizeof qRe);
+                std::memcpy(im, &qIm, sizeof qIm);
+                for (int lane = 0; lane < lanes; ++lane) {
+                    uRe[row[i] + j + lane] = re[lane];
+                    uIm[row[i] + j + lane] = im[lane];
+                }
             }
         }
     }
