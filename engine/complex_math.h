@@ -50,10 +50,10 @@ constexpr int MaxSeriesAtOnce = 128;
 void CosSinIntegrals(const double* x, int count, double* ci, double* si);
 
 // s[q] = sin(x[q]) and c[q] = cos(x[q]) for q = 0..count-1. Every sine and
-// cosine of the engine comes from here, so every pass gets the same value for
-// the same argument. With SLEEF the arguments go through its 1-ulp sincos a
-// whole vector at a time; each result depends only on its own argument (a
-// part-filled last vector gives the same values as a full one).
+// cosine of the engine's passes comes from here (ComplexSqrt alone keeps the
+// C library's), so every pass gets the same value for the same argument. With SLEEF the arguments
+// go through its 1-ulp sincos a whole vector at a time; each result depends only on its own
+// argument (a part-filled last vector gives the same values as a full one).
 void SineCosine(const double* x, int count, double* s, double* c);
 inline void SineCosine(double x, double& s, double& c) {
     SineCosine(&x, 1, &s, &c);
