@@ -1,6 +1,7 @@
 #include "engine/complex_math.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -42,6 +43,24 @@ long TermCount(double x) {
     if (!(terms >= 1)) terms = 1;  // the body runs at least once
     if (terms > 1e7) terms = 1e7;
     return static_cast<long>(terms);
+}
+
+// The nested series of count arguments side by side, from term top down:
+// those whose series has reached term n take it, the others keep their
+// values.
+KORVANE_ARRAY_KERNEL
+void SeriesSteps(int count, long top, const double* __restrict cosFactor,
+                 const double* __restrict sinFactor, const long* __restrict n0,
+                 const double* __restrict xx, double* __restrict c, double* __restrict s) {
+    for (long n = top; n >= 1; --n) {
+        for (int q = 0; q < count; ++q) {
+            const double nextC = 1 - cosFactor[n] * c[q] * xx[q] * xx[q];
+            const double nextS = 1 - sinFactor[n] * s[q] * xx[q] * xx[q];
+            const bool running = n <= n0[q];
+            c[q] = running ? nextC : c[q];
+            s[q] = running ? nextS : s[q];
+        }
+    }
 }
 
 }  // namespace
@@ -95,14 +114,16 @@ void CosSinIntegrals(const double* x, int count, double* ci, double* si) {
     const SeriesFactors& table = Factors();
     // Series longer than the factor table run on their own; the others run
     // side by side from the longest one's top term down, each taking part
-    // from its own top term on, so every one sees exactly its own steps.
+    // from its own top term on (before that it keeps its start values), so
+    // every one sees exactly its own steps.
     long n0[MaxSeriesAtOnce];
-    double c[MaxSeriesAtOnce], s[MaxSeriesAtOnce];
+    double c[MaxSeriesAtOnce], s[MaxSeriesAtOnce], xx[MaxSeriesAtOnce];
     long top = 0;
     for (int q = 0; q < count; ++q) {
         n0[q] = TermCount(x[q]);
         c[q] = 1;
         s[q] = 1;
+        xx[q] = x[q];
         if (n0[q] > FactorTableSize) {
             CosSinIntegral(x[q], ci[q], si[q]);
             n0[q] = 0;
@@ -110,17 +131,209 @@ void CosSinIntegrals(const double* x, int count, double* ci, double* si) {
             top = n0[q];
         }
     }
-    for (long n = top; n >= 1; --n) {
-        const double cosFactor = table.Cos[n], sinFactor = table.Sin[n];
-        for (int q = 0; q < count; ++q) {
-            if (n > n0[q]) continue;
-            c[q] = 1 - cosFactor * c[q] * x[q] * x[q];
-            s[q] = 1 - sinFactor * s[q] * x[q] * x[q];
-        }
-    }
+    SeriesSteps(count, top, table.Cos, table.Sin, n0, xx, c, s);
     for (int q = 0; q < count; ++q) {
         if (n0[q] == 0) continue;  // done on its own above
         ci[q] = std::log(x[q]) - c[q] * x[q] * x[q] / 4 + EulerGamma;
         si[q] = s[q] * x[q];
     }
+}
+
+// ---- Sine and cosine over arrays ----
+
+namespace {
+
+SineCosinePath PathInUse = SineCosinePath::Vector;
+
+void CLibrarySineCosine(const double* x, int count, double* s, double* c) {
+    for (int q = 0; q < count; ++q) sincos(x[q], &s[q], &c[q]);
+}
+
+}  // namespace
+
+#if KORVANE_HAVE_SLEEF
+#include <sleef.h>
+
+namespace {
+
+// sleef.h declares the 256- and 512-bit entry points only where the whole
+// build targets those instruction sets; they are declared here with the
+// compiler's own vector types and called only from functions built for them
+// on processors that have them.
+typedef double Wide4 __attribute__((vector_size(4 * sizeof(double))));
+typedef double Wide8 __attribute__((vector_size(8 * sizeof(double))));
+struct Wide4Pair {
+    Wide4 x, y;
+};
+struct Wide8Pair {
+    Wide8 x, y;
+};
+extern "C" {
+Wide4Pair Sleef_sincosd4_u10(Wide4);                     // chooses AVX2, FMA4 or AVX itself
+Wide8Pair Sleef_sincosd8_u10avx512f(Wide8);              // AVX-512F
+Sleef_double_2 Sleef_finz_sincosd1_u10purecfma(double);  // portable C with fused multiply-add
+}
+
+// Runs the vector function over whole vectors straight from and to the
+// arrays; a part-filled last vector is read with its missing lanes zero
+// (their results are not kept) and only its own lanes are written.
+__attribute__((target("avx512f"))) void SineCosine8(const double* x, int count, double* s,
+                                                    double* c) {
+    int q = 0;
+    for (; q + 8 <= count; q += 8) {
+        Wide8 v;
+        std::memcpy(&v, x + q, sizeof v);
+        const Wide8Pair r = Sleef_sincosd8_u10avx512f(v);
+        std::memcpy(s + q, &r.x, sizeof v);
+        std::memcpy(c + q, &r.y, sizeof v);
+    }
+    if (q < count) {
+        const __mmask8 lanes = static_cast<__mmask8>((1u << (count - q)) - 1);
+        const Wide8Pair r =
+            Sleef_sincosd8_u10avx512f(reinterpret_cast<Wide8>(_mm512_maskz_loadu_pd(lanes, x + q)));
+        _mm512_mask_storeu_pd(s + q, lanes, reinterpret_cast<__m512d>(r.x));
+        _mm512_mask_storeu_pd(c + q, lanes, reinterpret_cast<__m512d>(r.y));
+    }
+}
+
+__attribute__((target("avx"))) void SineCosine4(const double* x, int count, double* s, double* c) {
+    int q = 0;
+    for (; q + 4 <= count; q += 4) {
+        Wide4 v;
+        std::memcpy(&v, x + q, sizeof v);
+        const Wide4Pair r = Sleef_sincosd4_u10(v);
+        std::memcpy(s + q, &r.x, sizeof v);
+        std::memcpy(c + q, &r.y, sizeof v);
+    }
+    if (q < count) {
+        const int left = count - q;
+        const __m256i lanes =
+            _mm256_set_epi64x(left > 3 ? -1 : 0, left > 2 ? -1 : 0, left > 1 ? -1 : 0, -1);
+        const Wide4Pair r =
+            Sleef_sincosd4_u10(reinterpret_cast<Wide4>(_mm256_maskload_pd(x + q, lanes)));
+        _mm256_maskstore_pd(s + q, lanes, reinterpret_cast<__m256d>(r.x));
+        _mm256_maskstore_pd(c + q, lanes, reinterpret_cast<__m256d>(r.y));
+    }
+}
+
+// The 128-bit ones: SLEEF's own choice of AVX2, SSE4.1 or SSE2, or its SSE2
+// code without fused multiply-add.
+void SineCosine2(const double* x, int count, double* s, double* c, bool fused) {
+    int q = 0;
+    for (; q < count; q += 2) {
+        const bool pair = q + 1 < count;
+        const __m128d v = pair ? _mm_loadu_pd(x + q) : _mm_set_sd(x[q]);
+        const Sleef___m128d_2 r = fused ? Sleef_sincosd2_u10(v) : Sleef_cinz_sincosd2_u10sse2(v);
+        if (pair) {
+            _mm_storeu_pd(s + q, r.x);
+            _mm_storeu_pd(c + q, r.y);
+        } else {
+            _mm_store_sd(s + q, r.x);
+            _mm_store_sd(c + q, r.y);
+        }
+    }
+}
+
+void SineCosine2(const double* x, int count, double* s, double* c) {
+    SineCosine2(x, count, s, c, true);
+}
+
+void SineCosineNoFma(const double* x, int count, double* s, double* c) {
+    SineCosine2(x, count, s, c, false);
+}
+
+bool HasFusedMultiplyAdd() {
+    static const bool has = __builtin_cpu_supports("fma") || __builtin_cpu_supports("fma4");
+    return has;
+}
+
+void SineCosineScalar(const double* x, int count, double* s, double* c) {
+    // The same family of results as the vector path on this processor: with
+    // fused multiply-add where the vector functions use it (the portable code
+    // with it needs FMA3; on a processor with FMA4 alone it runs without).
+    static const bool fused = __builtin_cpu_supports("fma");
+    for (int q = 0; q < count; ++q) {
+        const Sleef_double_2 r =
+            fused ? Sleef_finz_sincosd1_u10purecfma(x[q]) : Sleef_cinz_sincosd1_u10purec(x[q]);
+        s[q] = r.x;
+        c[q] = r.y;
+    }
+}
+
+enum class VectorWidth { Eight, Four, Two };
+
+VectorWidth WidthOfThisProcessor() {
+    static const VectorWidth width = __builtin_cpu_supports("avx512f") ? VectorWidth::Eight
+                                     : __builtin_cpu_supports("avx")   ? VectorWidth::Four
+                                                                       : VectorWidth::Two;
+    return width;
+}
+
+}  // namespace
+
+void SineCosine(const double* x, int count, double* s, double* c) {
+    switch (PathInUse) {
+        case SineCosinePath::Vector:
+            switch (WidthOfThisProcessor()) {
+                case VectorWidth::Eight:
+                    SineCosine8(x, count, s, c);
+                    return;
+                case VectorWidth::Four:
+                    SineCosine4(x, count, s, c);
+                    return;
+                case VectorWidth::Two:
+                    SineCosine2(x, count, s, c);
+                    return;
+            }
+            return;
+        case SineCosinePath::Scalar:
+            SineCosineScalar(x, count, s, c);
+            return;
+        case SineCosinePath::WithoutFusedMultiplyAdd:
+            SineCosineNoFma(x, count, s, c);
+            return;
+        case SineCosinePath::CLibrary:
+            CLibrarySineCosine(x, count, s, c);
+            return;
+    }
+}
+
+bool SleefAvailable() {
+    return true;
+}
+
+const char* SineCosineVectorName() {
+    switch (WidthOfThisProcessor()) {
+        case VectorWidth::Eight:
+            return "AVX-512F";
+        case VectorWidth::Four:
+            return HasFusedMultiplyAdd() ? "AVX2 or FMA4" : "AVX";
+        case VectorWidth::Two:
+            return HasFusedMultiplyAdd() ? "AVX2 (128-bit)" : "SSE2 or SSE4.1";
+    }
+    return "";
+}
+
+#else  // without SLEEF: the C library everywhere
+
+void SineCosine(const double* x, int count, double* s, double* c) {
+    CLibrarySineCosine(x, count, s, c);
+}
+
+bool SleefAvailable() {
+    return false;
+}
+
+const char* SineCosineVectorName() {
+    return "C library";
+}
+
+#endif
+
+void UseSineCosinePath(SineCosinePath path) {
+    PathInUse = path;
+}
+
+SineCosinePath SineCosinePathInUse() {
+    return PathInUse;
 }

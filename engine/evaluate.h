@@ -5,8 +5,15 @@
 
 // Full evaluation of the design in State; does nothing without a design.
 void CalculateDesign();
-// As CalculateDesign, but the self impedances are taken as stored.
+// As CalculateDesign, but the self impedances are taken as stored, and of
+// the mutual impedances only those are computed whose elements (length,
+// position), the wave number or the element count changed since they were
+// stored, or whose stored value was changed from outside; the others are
+// already what a computation would give.
 void QuickEvaluate();
+// How many mutual entries the last evaluation computed (all N(N-1)/2 in a
+// full one; 0 in a quick one after no change; N-1 after a one-element change).
+int MutualEntriesComputed();
 void FarFieldResults();
 // Overwrites bRe/bIm (entries 1..N) with the solution of Z x = b.
 void SolveImpedanceSystem(float* bRe, float* bIm);

@@ -9,6 +9,10 @@
 // Self impedance R + jX of an element of half-length h and radius a, given
 // sin(kh) and cos(kh).
 void SelfImpedance(double sinKh, double cosKh, double h, double a, double& r, double& x);
+// SelfImpedance of count elements side by side (entry e of each array is
+// element e); each result is the one SelfImpedance gives.
+void SelfImpedances(int count, const double* sinKh, const double* cosKh, const double* h,
+                    const double* a, double* r, double* x);
 
 // Mutual impedance of element 1 (half-length h1, along which the field is
 // integrated) and element 2 (half-length h2, producing the field) at distance d.
@@ -28,11 +32,19 @@ struct ElementTrig {
     double SinHalfKh = 0;
 };
 ElementTrig ElementTrigOf(double k, double h);
+// ElementTrigOf of count half-lengths in one pass.
+void ElementTrigs(double k, int count, const double* h, ElementTrig* trig);
 
 // MutualImpedance with the wave number given and the element values formed in
 // advance; the same result as MutualImpedance(e1.Half, e2.Half, d).
 void MutualImpedanceOf(double k, const ElementTrig& e1, const ElementTrig& e2, double d, double& r,
                        double& x);
+// MutualImpedanceOf of count pairs in one pass over arrays: pair q is
+// trig[first[q]] (along which the field is integrated) and trig[second[q]]
+// at distance d[q]. Each result is the one MutualImpedanceOf gives for its
+// pair.
+void MutualImpedances(double k, int count, const ElementTrig* trig, const int* first,
+                      const int* second, const double* d, double* r, double* x);
 
 // A value to store in a 32-bit field of State: NaN becomes 0 and values
 // beyond the 32-bit range the largest 32-bit real, so nothing non-finite is

@@ -28,6 +28,10 @@ bool IsEPlane(const std::string& plane);
 // f = (cos(kh sin theta) - cos(kh)) / cos theta, 0 where cos theta is 0.
 void ArrayField(const FieldTerms& terms, bool ePlane, double cosTheta, double sinTheta, double& re,
                 double& im);
+// ArrayField at count angles in one pass: re[p], im[p] from cosTheta[p],
+// sinTheta[p]. Each result is the one ArrayField gives for its angle.
+void ArrayFields(const FieldTerms& terms, bool ePlane, int count, const double* cosTheta,
+                 const double* sinTheta, double* re, double* im);
 
 // The angle from the forward direction at which the reference level is taken.
 constexpr double ReferenceAngle = 0.00001;
@@ -52,4 +56,11 @@ int ScanAngles(float* angles);
 
 // One pass over the scan angles of a plane: the attenuation at each angle
 // against the reference level of the last evaluation. Returns the count.
+// levels[p] is PatternLevel at the scan angle p, all angles computed at once.
 int PatternPass(const std::string& plane, double* levels);
+// The same from field terms and a reference level prepared by the caller.
+int PatternPass(const FieldTerms& terms, bool ePlane, double reference, double* levels);
+// Both planes in one pass (the phases of each angle serve both): eLevels and
+// hLevels as PatternPass("E") and PatternPass("H") give them.
+int PatternPasses(double* eLevels, double* hLevels);
+int PatternPasses(const FieldTerms& terms, double reference, double* eLevels, double* hLevels);

@@ -496,6 +496,39 @@ TEST(EnginePattern, ScanAnglesAndLevels) {
     EXPECT_GT(e[120], h[120]);
 }
 
+TEST(EnginePattern, PassesGiveThePointLevelsExactly) {
+    // A pass over all angles, a two-plane pass and the point-wise level agree
+    // to the last bit, for the reference design and a long beam.
+    for (int design = 0; design < 2; ++design) {
+        if (design == 0) {
+            LoadThreeElementReference();
+        } else {
+            ResetState();
+            State.Design.Frequency = 432;
+            State.Design.ElementCount = 24;
+            for (int i = 1; i <= 24; ++i) {
+                State.Design.ElementLength[i] = 0.35f - 0.003f * i;
+                State.Design.ElementSpacing[i] = 0.12f * (i - 1);
+                State.Design.ElementDiameter[i] = 0.004f;
+            }
+        }
+        CalculateDesign();
+        float angles[ScanPoints + 1];
+        ASSERT_EQ(ScanAngles(angles), ScanPoints);
+        const double reference = ReferenceLevel();
+        double h[ScanPoints + 1], e[ScanPoints + 1], bothE[ScanPoints + 1], bothH[ScanPoints + 1];
+        ASSERT_EQ(PatternPass("H", h), ScanPoints);
+        ASSERT_EQ(PatternPass("E", e), ScanPoints);
+        ASSERT_EQ(PatternPasses(bothE, bothH), ScanPoints);
+        for (int p = 0; p < ScanPoints; ++p) {
+            EXPECT_EQ(h[p], PatternLevel("H", angles[p], reference)) << design << " " << p;
+            EXPECT_EQ(e[p], PatternLevel("E", angles[p], reference)) << design << " " << p;
+            EXPECT_EQ(bothE[p], e[p]) << design << " " << p;
+            EXPECT_EQ(bothH[p], h[p]) << design << " " << p;
+        }
+    }
+}
+
 TEST(EnginePattern, EPlaneFactorIsZeroAcrossTheBoom) {
     LoadThreeElementReference();
     CalculateDesign();
