@@ -1,4 +1,5 @@
 #include "platform/printer.h"
+#include "platform/system.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -177,13 +178,10 @@ bool RunCommand(const std::string& command, const std::string& job, std::string&
     // A command that stops reading early is judged by its exit status alone.
     WriteAll(input[1], job);
     close(input[1]);
+    // An end signal that arrives while the command runs rescues the design
+    // at once (the command is left to finish its job).
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            status = -1;
-            break;
-        }
-    }
+    if (WaitForChild(pid, false, status) != 0) status = -1;
     const std::string said = FirstLine(fileno(errors));
     std::fclose(errors);
     if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;

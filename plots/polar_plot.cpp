@@ -66,8 +66,8 @@ double PolarRadius(double level) {
 
 void ComputePolarPattern(PolarPattern& pattern) {
     ScanAngles(pattern.Angle);
-    PatternPass("E", pattern.AttenuationE);
-    pattern.Points = PatternPass("H", pattern.AttenuationH);
+    // Both planes in one pass over the angles.
+    pattern.Points = PatternPasses(pattern.AttenuationE, pattern.AttenuationH);
     pattern.BeamwidthE = 0;
     pattern.BeamwidthH = 0;
     for (int p = 0; p < pattern.Points; ++p) {
