@@ -79,9 +79,11 @@ void PrintJson(const PolarPattern& pattern) {
     std::printf("%s\n", out.c_str());
 }
 
+}  // namespace
+
 // The screen the program shows at the plot's question, in memory; the colours
 // current before are those the main display leaves.
-void DrawScreen(bool linear, const std::string& plane) {
+void DrawPatternScreen(bool linear, const std::string& plane) {
     SetColours(State.MainFore, State.MainBack);
     if (linear) {
         CalculateDesign();
@@ -91,8 +93,6 @@ void DrawScreen(bool linear, const std::string& plane) {
     }
     PrintText(PrintOrContinueQuestion);
 }
-
-}  // namespace
 
 int CalcPattern(int argc, char** argv) {
     bool json = false, cga = false;
@@ -147,7 +147,7 @@ int CalcPattern(int argc, char** argv) {
     if (!png.empty()) {
         SetDefaultOptions();
         State.EgaGraphics = cga ? False : True;
-        DrawScreen(plot == "linear", plane);
+        DrawPatternScreen(plot == "linear", plane);
         const bool written = WriteGraphicsPng(png);
         SetScreenMode(TextMode);
         if (!written) return CalcFail(png, "the PNG file cannot be written");

@@ -2,6 +2,13 @@
 // or JSON, or the plot screen as a PNG picture.
 #pragma once
 
+#include <string>
+
 // korvane-calc pattern [--json | --png OUT.png --plot polar|linear
 // [--plane E|H] [--cga]] FILE; args[0] is "pattern". Returns the exit status.
 int CalcPattern(int argc, char** argv);
+
+// The plot screen exactly as the program shows it at its print question (the
+// polar plot, or the linear plot of plane), drawn in memory from the design
+// in State with the colours the main display leaves.
+void DrawPatternScreen(bool linear, const std::string& plane);

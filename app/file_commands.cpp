@@ -278,6 +278,20 @@ void DosShell() {
     }
 }
 
+std::vector<std::string> PrintedHeaderLines() {
+    std::vector<std::string> lines;
+    if (State.Design.LastSaved != "NONE") {
+        lines.push_back("FILE: " + State.FileName + "       LAST SAVED: " + State.Design.LastSaved);
+    }
+    if (State.Design.Title != "NONE") {
+        lines.push_back("TITLE: " + State.Design.Title + "     SOURCE: " + State.Design.Source);
+    }
+    if (State.Design.Comments != "NONE") lines.push_back("COMMENTS: " + State.Design.Comments);
+    lines.push_back("");
+    lines.push_back(FormatPicture("PRINTED &  &", {DateText(), TimeText()}));
+    return lines;
+}
+
 void PrintReport() {
     if (!DesignPresent()) return;
     if (State.Results.Gain == 0) {
@@ -301,20 +315,13 @@ void PrintReport() {
     std::vector<std::string> lines;
     lines.push_back("");
     lines.push_back("");
-    if (State.Design.LastSaved != "NONE") {
-        lines.push_back("FILE: " + State.FileName + "       LAST SAVED: " + State.Design.LastSaved);
-    }
-    if (State.Design.Title != "NONE") {
-        lines.push_back("TITLE: " + State.Design.Title + "     SOURCE: " + State.Design.Source);
-    }
-    if (State.Design.Comments != "NONE") lines.push_back("COMMENTS: " + State.Design.Comments);
-    lines.push_back("");
-    lines.push_back(FormatPicture("PRINTED &  &", {DateText(), TimeText()}));
+    for (const std::string& line : PrintedHeaderLines()) lines.push_back(line);
     lines.push_back("ELEMENT NO.     LENGTH       SPACING      DIAMETER ");
     for (int i = 1; i <= State.Design.ElementCount; ++i) {
-        lines.push_back(FormatPicture(
-            "  ##           ##.###        ##.###        ##.### ",
-            {i, State.Design.ElementLength[i] + boom, State.Design.ElementSpacing[i], State.Design.ElementDiameter[i]}));
+        lines.push_back(
+            FormatPicture("  ##           ##.###        ##.###        ##.### ",
+                          {i, State.Design.ElementLength[i] + boom, State.Design.ElementSpacing[i],
+                           State.Design.ElementDiameter[i]}));
     }
     lines.push_back("NOTE ALL DIMENSIONS IN METERS, WITH SPACES MEASURED FROM THE REFLECTOR ");
     if (State.BoomDiameter != 0) {
@@ -324,8 +331,8 @@ void PrintReport() {
     lines.push_back("");
     lines.push_back(FormatPicture("FREQUENCY ####.## (MHz) ", {State.Design.Frequency}));
     lines.push_back("");
-    lines.push_back(
-        FormatPicture("INPUT IMPEDANCE=####.##  J #####.## OHMS", {State.Results.ZinReal, State.Results.ZinImag}));
+    lines.push_back(FormatPicture("INPUT IMPEDANCE=####.##  J #####.## OHMS",
+                                  {State.Results.ZinReal, State.Results.ZinImag}));
     lines.push_back(FormatPicture("FORWARD GAIN= ##.# dBi", {State.Results.Gain}));
     lines.push_back(FormatPicture("FRONT-TO-BACK RATIO= ##.# dB", {State.Results.FrontToBack}));
     lines.push_back("");

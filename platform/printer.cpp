@@ -1,5 +1,4 @@
 #include "platform/printer.h"
-#include "platform/system.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +12,7 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/system.h"
 
 extern char** environ;
 

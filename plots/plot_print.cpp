@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "app/file_commands.h"
 #include "app/main_display.h"
 #include "core/design_state.h"
 #include "engine/model_check.h"
@@ -61,24 +62,10 @@ std::string Band(const uint8_t* pixels, int height, int band) {
     return LeftMargin + BitImageCommand(height) + BandData(pixels, height, band);
 }
 
-std::vector<std::string> HeaderLines() {
-    std::vector<std::string> lines;
-    if (State.Design.LastSaved != "NONE") {
-        lines.push_back("FILE: " + State.FileName + "       LAST SAVED: " + State.Design.LastSaved);
-    }
-    if (State.Design.Title != "NONE") {
-        lines.push_back("TITLE: " + State.Design.Title + "     SOURCE: " + State.Design.Source);
-    }
-    if (State.Design.Comments != "NONE") lines.push_back("COMMENTS: " + State.Design.Comments);
-    lines.push_back("");
-    lines.push_back(FormatPicture("PRINTED &  &", {DateText(), TimeText()}));
-    return lines;
-}
-
 // The whole print; returns at the first piece the user gave up on.
 void SendPlot(const uint8_t* pixels, int height) {
     const bool ibm = State.IbmPrinter != False;
-    for (const std::string& line : HeaderLines()) {
+    for (const std::string& line : PrintedHeaderLines()) {
         PrinterWriteLine(line);
         if (!Sent()) return;
     }

@@ -10,18 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "app/calc_pattern.h"
 #include "app/calc_prn2png.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "engine/evaluate.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "tests/support/headless.h"
 #include "platform/printer.h"
 #include "plots/plot_print.h"
 #include "plots/polar_plot.h"
 #include "plots/side_lobe_plot.h"
 #include "tests/reference_design.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -155,14 +156,7 @@ void DrawInProcess(bool linear, const std::string& plane, bool ega) {
     State.EgaGraphics = ega ? True : False;
     // The same design as the file: the reference design is REF144.KVN.
     PutReferenceDesign();
-    SetColours(State.MainFore, State.MainBack);
-    if (linear) {
-        CalculateDesign();
-        DrawSideLobePlot(plane);
-    } else {
-        DrawPolarPlot();
-    }
-    PrintText(PrintOrContinueQuestion);
+    DrawPatternScreen(linear, plane);
 }
 
 TEST_F(CalcPatternTest, PngIsTheScreenTheProgramDraws) {
