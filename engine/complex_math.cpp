@@ -168,9 +168,11 @@ struct Wide4Pair {
 struct Wide8Pair {
     Wide8 x, y;
 };
+// The vector ones carry their instruction set, so that every compiler passes
+// their arguments in the vector registers the library expects.
 extern "C" {
-Wide4Pair Sleef_sincosd4_u10(Wide4);                     // chooses AVX2, FMA4 or AVX itself
-Wide8Pair Sleef_sincosd8_u10avx512f(Wide8);              // AVX-512F
+__attribute__((target("avx"))) Wide4Pair Sleef_sincosd4_u10(Wide4);  // chooses AVX2, FMA4 or AVX
+__attribute__((target("avx512f"))) Wide8Pair Sleef_sincosd8_u10avx512f(Wide8);  // AVX-512F
 Sleef_double_2 Sleef_finz_sincosd1_u10purecfma(double);  // portable C with fused multiply-add
 }
 
