@@ -25,14 +25,17 @@ bool Close(float a, float b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    DesignRecord first;
+    DesignFileRecord firstFile;
     std::string reason;
-    if (!ReadDesignFile(bytes, first, reason)) {
+    if (!ReadDesignFile(bytes, firstFile, reason)) {
         Check(!reason.empty());
         return 0;
     }
+    const DesignRecord& first = firstFile.Design;
+    const ResultsRecord& firstResults = firstFile.Results;
     Check(first.ElementCount >= 0 && first.ElementCount <= MaxElements);
-    for (float v : {first.Gain, first.FrontToBack, first.ZinReal, first.ZinImag, first.Frequency})
+    for (float v : {firstResults.Gain, firstResults.FrontToBack, firstResults.ZinReal,
+                    firstResults.ZinImag, first.Frequency})
         Check(std::isfinite(v));
     for (int i = 1; i <= first.ElementCount; ++i) {
         for (float v : {first.ElementLength[i], first.ElementSpacing[i], first.ElementDiameter[i]})
@@ -41,20 +44,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(first.Frequency == 0 ||
           (first.Frequency >= MinFrequency && first.Frequency <= MaxFrequency));
 
-    const std::string written = WriteDesignFile(first);
-    DesignRecord second;
-    Check(ReadDesignFile(written, second, reason));
+    const std::string written = WriteDesignFile(firstFile);
+    DesignFileRecord secondFile;
+    Check(ReadDesignFile(written, secondFile, reason));
+    const DesignRecord& second = secondFile.Design;
+    const ResultsRecord& secondResults = secondFile.Results;
     Check(second.Title == first.Title && second.LastSaved == first.LastSaved &&
           second.Source == first.Source && second.Comments == first.Comments);
     Check(second.ElementCount == first.ElementCount);
-    Check(Close(second.Gain, first.Gain) && Close(second.FrontToBack, first.FrontToBack) &&
-          Close(second.ZinReal, first.ZinReal) && Close(second.ZinImag, first.ZinImag) &&
+    Check(Close(secondResults.Gain, firstResults.Gain) &&
+          Close(secondResults.FrontToBack, firstResults.FrontToBack) &&
+          Close(secondResults.ZinReal, firstResults.ZinReal) &&
+          Close(secondResults.ZinImag, firstResults.ZinImag) &&
           Close(second.Frequency, first.Frequency));
     for (int i = 1; i <= first.ElementCount; ++i) {
         Check(Close(second.ElementLength[i], first.ElementLength[i]));
         Check(Close(second.ElementSpacing[i], first.ElementSpacing[i]));
         Check(Close(second.ElementDiameter[i], first.ElementDiameter[i]));
     }
-    Check(WriteDesignFile(second) == written);
+    Check(WriteDesignFile(secondFile) == written);
     return 0;
 }

@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!ModelProblem().empty()) return 0;
     CalculateDesign();
-    for (float v : {State.Results.ZinReal, State.Results.ZinImag, State.Results.Gain, State.Results.FrontToBack})
+    for (float v : {State.Results.ZinReal, State.Results.ZinImag, State.Results.Gain,
+                    State.Results.FrontToBack})
         Check(std::isfinite(v));
     for (int i = 1; i <= State.Design.ElementCount; ++i) {
         Check(std::isfinite(State.CurrentReal[i]) && std::isfinite(State.CurrentImag[i]));
