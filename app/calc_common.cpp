@@ -1,12 +1,9 @@
 #include "app/calc_common.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 
 #include "core/design_file.h"
@@ -41,7 +38,9 @@ bool ReadWholeStream(std::istream& in, std::uintmax_t largest, std::string& byte
 std::string ReasonOf(int error, bool notRegular) {
     if (error == EISDIR) return "IS A DIRECTORY";
     if (notRegular) return "IS NOT A REGULAR FILE";
-    return error == ENOENT ? "FILE NOT FOUND" : error == EACCES ? "PERMISSION DENIED" : "CANNOT BE READ";
+    return error == ENOENT   ? "FILE NOT FOUND"
+           : error == EACCES ? "PERMISSION DENIED"
+                             : "CANNOT BE READ";
 }
 
 // Reads a design file as Open does (platform/files.h), "-" standard input;
@@ -68,22 +67,17 @@ bool ReadDesignBytes(const std::string& name, std::string& bytes, std::string& r
 bool CalcReadFile(const std::string& name, std::uintmax_t largest, std::string& bytes,
                   std::string& reason) {
     if (name == "-") return ReadWholeStream(std::cin, largest, bytes, reason);
-    // A pipe or a device is never waited for.
-    struct stat info {};
-    if (stat(name.c_str(), &info) != 0) {
-        reason = ReasonOf(errno, false);
+    bool notRegular = false;
+    const int error = ReadRegularFile(name, bytes, notRegular);
+    if (error != 0) {
+        reason = ReasonOf(error, notRegular);
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {
-        reason = ReasonOf(S_ISDIR(info.st_mode) ? EISDIR : ENODEV, true);
+    if (bytes.size() > largest) {
+        reason = "FILE IS TOO LARGE";
         return false;
     }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        reason = ReasonOf(errno, false);
-        return false;
-    }
-    return ReadWholeStream(in, largest, bytes, reason);
+    return true;
 }
 
 int CalcFail(const std::string& subject, const std::string& reason) {

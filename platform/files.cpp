@@ -19,6 +19,7 @@
 #include "platform/dos_names.h"
 #include "platform/errors.h"
 #include "platform/number_form.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -372,13 +373,6 @@ int Deliver() {
     return 0;
 }
 
-std::string Upper(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return s;
-}
-
 }  // namespace
 
 int ErrorNumberOfErrno(int e) {
@@ -415,7 +409,7 @@ int ErrorNumberOfErrno(int e) {
     }
 }
 
-int ReadTextFile(const std::string& path, std::string& bytes, bool& notRegular) {
+int ReadRegularFile(const std::string& path, std::string& bytes, bool& notRegular) {
     bytes.clear();
     notRegular = false;
     // Without blocking, so that a pipe without a writer cannot hang here.
@@ -432,10 +426,13 @@ int ReadTextFile(const std::string& path, std::string& bytes, bool& notRegular) 
         e = errno;
     }
     close(fd);
-    if (e != 0) {
-        bytes.clear();
-        return e;
-    }
+    if (e != 0) bytes.clear();
+    return e;
+}
+
+int ReadTextFile(const std::string& path, std::string& bytes, bool& notRegular) {
+    const int e = ReadRegularFile(path, bytes, notRegular);
+    if (e != 0) return e;
     // A Ctrl-Z ends a text file.
     size_t eof = bytes.find('\x1a');
     if (eof != std::string::npos) bytes.resize(eof);
@@ -623,9 +620,8 @@ int CurrentDriveNumber() {
 
 std::string CurrentDirectoryOf(int drive) {
     if (drive != 0 && drive != 3) return "";
-    char buffer[4096];
-    if (!getcwd(buffer, sizeof buffer)) return "";
-    return DosFolderOf(buffer);
+    const std::string folder = CurrentFolder("");
+    return folder.empty() ? "" : DosFolderOf(folder);
 }
 
 std::string DosFolderOf(const std::string& linuxFolder) {
@@ -686,7 +682,7 @@ int SearchFirst(const std::string& pattern, int attributeMask) {
     std::string folderName = pattern.substr(0, pattern.size() - mask.size());
     if (folderName.empty()) folderName = ".";
     if (mask.empty()) mask = "*.*";
-    Finder.FcbMask = Upper(mask);
+    Finder.FcbMask = UpperCase(mask);
     std::string folder;
     if (ResolveDosPath(folderName, DosTarget::Folder, folder) != 0) return NoMoreFiles;
     bool folders = (attributeMask & 0x10) != 0;

@@ -31,6 +31,9 @@ bool FileIsOpen(int channel);
 // the failure; notRegular is true (EISDIR for a folder, ENODEV otherwise)
 // for a folder, a device or a pipe, which are never waited for.
 int ReadTextFile(const std::string& path, std::string& bytes, bool& notRegular);
+// The same bytes without the Ctrl-Z rule: the whole ordinary file (the first
+// 64 MB) as it is.
+int ReadRegularFile(const std::string& path, std::string& bytes, bool& notRegular);
 // Closing an output channel syncs, closes and renames (61 disk full, 70...);
 // after a failed write, sync or close the old file stays.
 void FileClose(int channel);
