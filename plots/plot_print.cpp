@@ -110,6 +110,14 @@ double EnterPlotScreen() {
     return 1.0;
 }
 
+bool RefusedAfterEvaluation() {
+    const std::string problem = EvaluationProblem();
+    if (problem.empty()) return false;
+    ClearResults();
+    ShowRefusal(problem);
+    return true;
+}
+
 bool RefusedOutsideModel() {
     const std::string problem = ModelProblem();
     if (problem.empty()) return false;

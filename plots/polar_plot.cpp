@@ -99,6 +99,8 @@ void DrawPolarPlot() {
 void PolarPlot() {
     if (!DesignPresent()) return;
     if (RefusedOutsideModel()) return;
+    CalculateDesign();
+    if (RefusedAfterEvaluation()) return;
     DrawPolarPlot();
     PrintOrContinue();
 }

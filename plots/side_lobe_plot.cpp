@@ -81,7 +81,8 @@ void DrawSideLobePlot(const std::string& plane) {
         PrintUsing(" ### SIDE LOBES, AVG. ###.#  MAX. ###.#  dB DOWN     ",
                    {static_cast<int>(count.Count), count.Sum / count.Count, count.Least});
     } else {
-        PrintUsing("THERE ARE NO SIDE LOBES FRONT TO BACK IS ###.# dB  ", {State.Results.FrontToBack});
+        PrintUsing("THERE ARE NO SIDE LOBES FRONT TO BACK IS ###.# dB  ",
+                   {State.Results.FrontToBack});
     }
 }
 
@@ -91,6 +92,7 @@ void SideLobePlot() {
     ShowStatus("  PLEASE WAIT - CALCULATING ");
     PresentNow();
     CalculateDesign();
+    if (RefusedAfterEvaluation()) return;
     int16_t explode = True;
     int16_t shadow = True;
     MakeWindow(10, 20, 15, 60, 1, State.PopFore, State.PopBack, explode, shadow, "SIDE LOBE PLOT");
