@@ -11,9 +11,9 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "tests/support/headless.h"
 #include "platform/terminal_internal.h"
 #include "tests/reference_design.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -282,9 +282,13 @@ TEST_F(MenusTest, LastItemLeavesEachSubMenu) {
     }
 }
 
-TEST_F(MenusTest, LaterCommandsOnlyRedrawTheirMenu) {
-    const char* cases[][2] = {{"CP", "C"},   {"CS", "C"},   {"CO", "C"},  {"CL", "C"},
-                              {"TMG", "TM"}, {"TMT", "TM"}, {"TMF", "TM"}};
+// Every command that needs a design does nothing without one: its menu comes
+// back with its first item highlighted.
+TEST_F(MenusTest, CommandsWithoutADesignComeBackToTheirMenu) {
+    const char* cases[][2] = {{"CP", "C"},   {"CS", "C"},   {"CO", "C"},   {"CL", "C"},
+                              {"CAG", "CA"}, {"CAF", "CA"}, {"CAS", "CA"}, {"CAR", "CA"},
+                              {"TS", "T"},   {"TB", "T"},   {"TMG", "TM"}, {"TMT", "TM"},
+                              {"TMF", "TM"}};
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c[0]), -1) << c[0];
         for (const Bar& bar : SubBars)
