@@ -130,7 +130,7 @@ TEST(ModelProblem, BoundariesInsideTheModel) {
     EXPECT_EQ(ModelProblem(), "");
 }
 
-// The designs the issue of impossible results came from are refused; they
+// Designs that once gave impossible results are refused; they
 // gave an input resistance below zero, a gain of 24.68 dBi for three
 // elements, and an input impedance of millions of ohms.
 TEST(ModelProblem, ImpossibleDesignsAreRefused) {
