@@ -232,14 +232,14 @@ void HoldFrames(bool hold) {
 }
 
 namespace {
-long long headlessWaitedMs = 0;
+long long waitedWithoutTerminalMs = 0;
 }  // namespace
 
 void PauseMilliseconds(int ms) {
     if (TerminalActive()) {
         TerminalPause(ms);
     } else if (ms > 0) {
-        headlessWaitedMs += ms;
+        waitedWithoutTerminalMs += ms;
     }
 }
 
@@ -247,18 +247,18 @@ void HoldMilliseconds(int ms) {
     if (TerminalActive()) {
         TerminalPause(ms, true);
     } else if (ms > 0 && !KeyboardKeyWaiting()) {
-        headlessWaitedMs += ms;
+        waitedWithoutTerminalMs += ms;
     }
 }
 
 void CountWait(int ms) {
-    if (ms > 0) headlessWaitedMs += ms;
+    if (ms > 0) waitedWithoutTerminalMs += ms;
 }
 
 long long WaitedMilliseconds() {
-    return headlessWaitedMs;
+    return waitedWithoutTerminalMs;
 }
 
 void ResetWaits() {
-    headlessWaitedMs = 0;
+    waitedWithoutTerminalMs = 0;
 }
