@@ -17,11 +17,6 @@
 
 namespace {
 
-void TextAt(int row, int column, const std::string& text) {
-    PlaceCursor(row, column);
-    PrintText(text);
-}
-
 struct AxisText {
     int Row, Column;
     const char* Text;
@@ -163,7 +158,8 @@ int DrawFrequencySweep(float from, float to) {
             }
             if (SweepPointRow(ResistanceGraph, State.Results.ZinReal, s, y))
                 GraphicsPixel(x + 320, y, plot);
-            if (SweepPointRow(ReactanceGraph, State.Results.ZinImag, s, y)) GraphicsPixel(x + 320, y, plot);
+            if (SweepPointRow(ReactanceGraph, State.Results.ZinImag, s, y))
+                GraphicsPixel(x + 320, y, plot);
         }
         // A step too small to move f any more ends the sweep instead of
         // repeating one frequency for ever.

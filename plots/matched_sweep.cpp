@@ -15,14 +15,6 @@
 
 namespace {
 
-constexpr double TwoPi = 6.283185308;
-constexpr double Wavelength = 299.79;
-
-void TextAt(int row, int column, const std::string& text) {
-    PlaceCursor(row, column);
-    PrintText(text);
-}
-
 const char* const Caption = "                                  KORVANE  VER 4.1 QZ5ORB ";
 
 }  // namespace
@@ -30,12 +22,11 @@ const char* const Caption = "                                  KORVANE  VER 4.1 
 bool MatchedSweepPoint(float f, const std::string& matchType, float target, float& vswr,
                        float& gain) {
     State.Design.Frequency = f;
-    const double q = static_cast<double>(State.MatchLineImpedance) *
-                     std::tan(TwoPi * f / Wavelength * State.MatchArmLength);
+    const double q = StubReactance(State.MatchLineImpedance, f, State.MatchArmLength);
     if (!EvaluateAtFrequency(f)) return false;
     double rin = 0, xin = 0;
-    TransformedImpedance(SweptMatchMultiplier(matchType), q, State.MatchStepUp, State.Results.ZinReal,
-                         State.Results.ZinImag, rin, xin);
+    TransformedImpedance(SweptMatchMultiplier(matchType), q, State.MatchStepUp,
+                         State.Results.ZinReal, State.Results.ZinImag, rin, xin);
     xin -= State.MatchReactance;
 
     const double t = target;

@@ -167,3 +167,8 @@ void PrintOrContinue(int row, int column) {
     PlaceCursor(row, column);
     PrintOrContinue();
 }
+
+void TextAt(int row, int column, const std::string& text) {
+    PlaceCursor(row, column);
+    PrintText(text);
+}

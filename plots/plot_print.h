@@ -44,3 +44,7 @@ constexpr const char* PrintOrContinueQuestion = "PRINT OR CONTINUE (P/C) ?";
 void PrintOrContinue();
 // The same with the question placed at row, column first.
 void PrintOrContinue(int row, int column);
+
+// Text on the plot screen from a cell on (row 1..25, column 1..80), in the
+// current colours.
+void TextAt(int row, int column, const std::string& text);

@@ -25,11 +25,6 @@ constexpr Spoke Spokes[] = {
     {80, 158, 240, 42}, {21, 67, 299, 133},  {80, 42, 240, 158},
 };
 
-void TextAt(int row, int column, const char* text) {
-    PlaceCursor(row, column);
-    PrintText(text);
-}
-
 void DrawFrame(double s) {
     const int axis = State.AxisColour;
     TextAt(2, 1, " KORVANE  version 4.1");

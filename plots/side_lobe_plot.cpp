@@ -16,11 +16,6 @@
 
 namespace {
 
-void TextAt(int row, int column, const std::string& text) {
-    PlaceCursor(row, column);
-    PrintText(text);
-}
-
 bool IsPlaneLetter(const std::string& text) {
     if (text.size() != 1) return false;
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));

@@ -10,10 +10,10 @@
 #include "engine/evaluate.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "tests/support/headless.h"
 #include "platform/number_form.h"
 #include "plots/frequency_sweep.h"
 #include "tests/reference_design.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -34,17 +34,6 @@ class FrequencySweepTest : public ::testing::Test {
         return HeadlessRun([] { FrequencySweep(); });
     }
 };
-
-// The text placed on the graphics screen from a cell on, as many cells as
-// the expected text has (a cell without text reads as a blank).
-std::string GraphicsTextAt(int row, int column, size_t length) {
-    std::string text;
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t c = GraphicsTextChar(row, column + static_cast<int>(i));
-        text += c == 0 ? ' ' : static_cast<char>(c);
-    }
-    return text;
-}
 
 // Whether column x of the plot colour has a pixel between rows top and bottom.
 bool PlotPixelInColumn(int x, int top, int bottom) {
@@ -115,18 +104,18 @@ TEST_F(FrequencySweepTest, LabelsAndTexts) {
     const std::string labels = "100.00         150.00         200.00";
     for (int row : {12, 24}) {
         for (int column : {1, 41}) {
-            EXPECT_EQ(GraphicsTextAt(row, column, labels.size()), labels) << row << column;
+            EXPECT_EQ(HeadlessGraphicsText(row, column, labels.size()), labels) << row << column;
         }
     }
-    EXPECT_EQ(GraphicsTextAt(1, 1, 2), "20");
-    EXPECT_EQ(GraphicsTextAt(15, 19, 6), "F/B dB");
-    EXPECT_EQ(GraphicsTextAt(13, 40, 2), "50");
-    EXPECT_EQ(GraphicsTextAt(22, 41, 1), "-");
-    EXPECT_EQ(GraphicsTextAt(14, 60, 8), "Zin IMAG");
-    EXPECT_EQ(GraphicsTextAt(25, 44, 24), "KORVANE  VER 4.1 QZ5ORB ");
+    EXPECT_EQ(HeadlessGraphicsText(1, 1, 2), "20");
+    EXPECT_EQ(HeadlessGraphicsText(15, 19, 6), "F/B dB");
+    EXPECT_EQ(HeadlessGraphicsText(13, 40, 2), "50");
+    EXPECT_EQ(HeadlessGraphicsText(22, 41, 1), "-");
+    EXPECT_EQ(HeadlessGraphicsText(14, 60, 8), "Zin IMAG");
+    EXPECT_EQ(HeadlessGraphicsText(25, 44, 24), "KORVANE  VER 4.1 QZ5ORB ");
 
     DrawFrequencySweep(144, 148);
-    EXPECT_EQ(GraphicsTextAt(24, 41, 36), "144.00         146.00         148.00");
+    EXPECT_EQ(HeadlessGraphicsText(24, 41, 36), "144.00         146.00         148.00");
 }
 
 TEST_F(FrequencySweepTest, LabelPictureFollowsTheTopOfTheRange) {
@@ -202,14 +191,14 @@ TEST_F(FrequencySweepTest, CgaScreenHasNoScale) {
     EXPECT_NE(GraphicsPoint(16, 4), 0);
     EXPECT_EQ(GraphicsPoint(16, 3), 0);
     EXPECT_NE(GraphicsPoint(400, 144), 0);
-    EXPECT_EQ(GraphicsTextAt(12, 1, 6), "144.00");
+    EXPECT_EQ(HeadlessGraphicsText(12, 1, 6), "144.00");
 }
 
 TEST_F(FrequencySweepTest, EndsWithPrintOrContinue) {
     State.MatchType = "GAMMA";
     EXPECT_EQ(Sweep("144{ENTER}148{ENTER}xq"), -1);
     EXPECT_EQ(ScreenMode(), EgaMode);
-    EXPECT_EQ(GraphicsTextAt(25, 10, 25), "PRINT OR CONTINUE (P/C) ?");
+    EXPECT_EQ(HeadlessGraphicsText(25, 10, 25), "PRINT OR CONTINUE (P/C) ?");
     EXPECT_EQ(HeadlessPrinterBytes(), "");
 
     EXPECT_EQ(Sweep("144{ENTER}148{ENTER}c"), 0);

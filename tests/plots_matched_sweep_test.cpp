@@ -9,9 +9,9 @@
 #include "core/options_file.h"
 #include "engine/evaluate.h"
 #include "platform/graphics.h"
-#include "tests/support/headless.h"
 #include "plots/matched_sweep.h"
 #include "tests/reference_design.h"
+#include "tests/support/headless.h"
 #include "tools/matching.h"
 
 namespace {
@@ -41,15 +41,6 @@ class MatchedSweepTest : public ::testing::Test {
         return HeadlessRun([] { MatchedSweep(); });
     }
 };
-
-std::string GraphicsTextAt(int row, int column, size_t length) {
-    std::string text;
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t c = GraphicsTextChar(row, column + static_cast<int>(i));
-        text += c == 0 ? ' ' : static_cast<char>(c);
-    }
-    return text;
-}
 
 TEST_F(MatchedSweepTest, WithoutAStoredMatchNothingHappens) {
     CalculateDesign();  // clears any match
@@ -137,12 +128,12 @@ TEST_F(MatchedSweepTest, PointCountsAndLabels) {
     const std::string labels =
         "140.00 141.00 142.00  143.00 144.00 145.00  146.00 147.00 148.00  149.00 150.00";
     ASSERT_EQ(labels.size(), 79u);
-    EXPECT_EQ(GraphicsTextAt(12, 1, 80), labels + " ");
-    EXPECT_EQ(GraphicsTextAt(24, 1, 80), labels + " ");
-    EXPECT_EQ(GraphicsTextAt(1, 35, 10), " V.S.W.R. ");
-    EXPECT_EQ(GraphicsTextAt(13, 35, 16), " MATCHED GAIN dB");
-    EXPECT_EQ(GraphicsTextAt(1, 1, 2), " 3");
-    EXPECT_EQ(GraphicsTextAt(18, 1, 2), "10");
+    EXPECT_EQ(HeadlessGraphicsText(12, 1, 80), labels + " ");
+    EXPECT_EQ(HeadlessGraphicsText(24, 1, 80), labels + " ");
+    EXPECT_EQ(HeadlessGraphicsText(1, 35, 10), " V.S.W.R. ");
+    EXPECT_EQ(HeadlessGraphicsText(13, 35, 16), " MATCHED GAIN dB");
+    EXPECT_EQ(HeadlessGraphicsText(1, 1, 2), " 3");
+    EXPECT_EQ(HeadlessGraphicsText(18, 1, 2), "10");
     EXPECT_EQ(State.Design.Frequency, 144);
 
     PutGammaMatch();
@@ -169,7 +160,7 @@ TEST_F(MatchedSweepTest, WholeCommand) {
     PutGammaMatch();
     const float target = State.MatchImpedance;
     EXPECT_EQ(Overall("144{ENTER}148{ENTER}"), -1);
-    EXPECT_EQ(GraphicsTextAt(25, 10, 25), "PRINT OR CONTINUE (P/C) ?");
+    EXPECT_EQ(HeadlessGraphicsText(25, 10, 25), "PRINT OR CONTINUE (P/C) ?");
     EXPECT_EQ(State.MatchType, "");  // cleared by the evaluations
 
     PutGammaMatch();

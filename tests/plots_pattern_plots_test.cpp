@@ -13,11 +13,11 @@
 #include "engine/side_lobes.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "tests/support/headless.h"
 #include "platform/number_form.h"
 #include "plots/polar_plot.h"
 #include "plots/side_lobe_plot.h"
 #include "tests/reference_design.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -35,12 +35,7 @@ class PatternPlotTest : public ::testing::Test {
 
 // The text placed on the graphics screen in a row, blanks where none stands.
 std::string GraphicsRow(int row) {
-    std::string text;
-    for (int col = 1; col <= 80; ++col) {
-        const uint8_t c = GraphicsTextChar(row, col);
-        text += c ? static_cast<char>(c) : ' ';
-    }
-    return text;
+    return HeadlessGraphicsText(row, 1, 80);
 }
 
 std::string Trimmed(std::string text) {
@@ -279,10 +274,10 @@ TEST_F(PatternPlotTest, LinearPlotWithoutSideLobesReportsFrontToBack) {
     HeadlessKeys("{ENTER}");
     EXPECT_EQ(HeadlessRun(SideLobePlot), -1);
     ASSERT_EQ(ScreenMode(), CgaMode);
-    EXPECT_EQ(
-        Trimmed(GraphicsRow(25)),
-        FormatPicture("THERE ARE NO SIDE LOBES FRONT TO BACK IS ###.# dB  ", {State.Results.FrontToBack}) +
-            "PRINT OR CONTINUE (P/C) ?");
+    EXPECT_EQ(Trimmed(GraphicsRow(25)),
+              FormatPicture("THERE ARE NO SIDE LOBES FRONT TO BACK IS ###.# dB  ",
+                            {State.Results.FrontToBack}) +
+                  "PRINT OR CONTINUE (P/C) ?");
     EXPECT_EQ(GraphicsRow(25).substr(0, 50), "THERE ARE NO SIDE LOBES FRONT TO BACK IS  23.5 dB ");
     EXPECT_EQ(GraphicsRow(4).substr(31, 15), "H FIELD PATTERN");
 }

@@ -11,9 +11,9 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/graphics.h"
-#include "tests/support/headless.h"
 #include "platform/printer.h"
 #include "plots/plot_print.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -201,15 +201,6 @@ TEST_F(PlotPrintTest, QuestionTakesPOrCInEitherCaseAndIgnoresOtherKeys) {
     }
 }
 
-std::string GraphicsRowText(int row, int first, int last) {
-    std::string text;
-    for (int col = first; col <= last; ++col) {
-        const uint8_t c = GraphicsTextChar(row, col);
-        text += c ? static_cast<char>(c) : ' ';
-    }
-    return text;
-}
-
 TEST_F(PlotPrintTest, PrinterNotReadyContinueAbandonsThePrintAndThePlotStays) {
     EnterGraphics(true);
     PrinterSimulateOffline(true);
@@ -219,7 +210,7 @@ TEST_F(PlotPrintTest, PrinterNotReadyContinueAbandonsThePrintAndThePlotStays) {
     EXPECT_EQ(HeadlessRun([] { PrintOrContinue(24, 51); }), -1);
     EXPECT_EQ(HeadlessPrinterBytes(), "");
     EXPECT_EQ(ScreenMode(), EgaMode);
-    EXPECT_EQ(GraphicsRowText(25, 5, 32), "** ERROR - Printer not ready");
+    EXPECT_EQ(HeadlessGraphicsText(25, 5, 28), "** ERROR - Printer not ready");
     EXPECT_EQ(HeadlessBeepCount(), 12);
 }
 

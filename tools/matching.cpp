@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "app/main_display.h"
-#include "app/main_display.h"
 #include "core/design_state.h"
 #include "engine/complex_math.h"
 #include "engine/evaluate.h"
@@ -124,7 +123,7 @@ bool ComputeFolded() {
     if (!StepUp(r1, r2, s, n)) return false;
     State.MatchStepUp = StoredReal(n);
 
-    const double q = z0 * std::tan(TwoPi * f / Wavelength * halfLength);
+    const double q = StubReactance(z0, f, halfLength);
     double zmRe = 0, zmIm = 0;
     TransformedImpedance(2, q, n, r, x, zmRe, zmIm);
     if (!IsFinite(zmIm)) return false;
@@ -135,7 +134,8 @@ bool ComputeFolded() {
     if (!IsFinite(capacitance)) return false;
     if (capacitance < 0) capacitance = 0;
     State.MatchCapacitance = StoredReal(capacitance);
-    State.MatchArmLength = State.BoomFactor * State.BoomDiameter + State.Design.ElementLength[2] / 2;
+    State.MatchArmLength =
+        State.BoomFactor * State.BoomDiameter + State.Design.ElementLength[2] / 2;
     State.MatchType = MatchTypeName(FoldedKind);
     return true;
 }
@@ -212,6 +212,10 @@ float OfferedMatchSpacing(MatchKind kind) {
 bool ComputeMatch(MatchKind kind) {
     State.MatchType = "";
     return kind == FoldedKind ? ComputeFolded() : ComputeGammaOrTee(kind);
+}
+
+double StubReactance(double z0, double f, double length) {
+    return z0 * std::tan(TwoPi * f / Wavelength * length);
 }
 
 void TransformedImpedance(double m, double q, double n, double r, double x, double& re,

@@ -36,6 +36,10 @@ float OfferedMatchSpacing(MatchKind kind);
 // (the values worked out before the failing step are kept).
 bool ComputeMatch(MatchKind kind);
 
+// The reactance of a shorted stub of that line impedance and length (metres)
+// at f MHz: z0 tan(2 pi f / 299.79 length).
+double StubReactance(double z0, double f, double length);
+
 // The impedance Z = r + jx stepped up by n and seen through a shorted stub of
 // reactance q: (j m q n Z) / (n Z + j 2q), as re + j im.
 void TransformedImpedance(double m, double q, double n, double r, double x, double& re, double& im);

@@ -208,6 +208,15 @@ std::string HeadlessRow(int row) {
     return text;
 }
 
+std::string HeadlessGraphicsText(int row, int column, int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) {
+        const uint8_t c = GraphicsTextChar(row, column + i);
+        text += c == 0 ? ' ' : static_cast<char>(c);
+    }
+    return text;
+}
+
 bool HeadlessWritePng(const std::string& path) {
     return WriteGraphicsPng(path);
 }

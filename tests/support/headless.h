@@ -48,6 +48,9 @@ std::string HeadlessPrinterBytes();
 // A row of the text screen as it is shown (code 0 as a blank), trimmed of
 // nothing: exactly 80 characters.
 std::string HeadlessRow(int row);
+// The text placed on the graphics screen in a row from a column on, length
+// characters (a cell without text, or beyond the row, reads as a blank).
+std::string HeadlessGraphicsText(int row, int column, int length);
 // Fixed texts for DateText and TimeText during a test ("" gives the clock again;
 // HeadlessStart clears them).
 void HeadlessSetClock(const std::string& date, const std::string& time);
