@@ -21,6 +21,7 @@
 #include "plots/plot_print.h"
 #include "plots/polar_plot.h"
 #include "plots/side_lobe_plot.h"
+#include "tests/calc_run.h"
 #include "tests/reference_design.h"
 #include "tests/support/headless.h"
 
@@ -28,11 +29,6 @@ namespace {
 
 const std::string Reference = KORVANE_SOURCE_DIR "/run/REF144.KVN";
 const std::string LongBeam = KORVANE_SOURCE_DIR "/run/YAGI6M2.KVN";
-
-struct CalcRun {
-    int Status = -1;
-    std::string Out, Err;
-};
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -52,30 +48,9 @@ class CalcPatternTest : public ::testing::Test {
     }
     void TearDown() override { HeadlessStop(); }
 
-    CalcRun Calc(const std::string& arguments) {
-        const std::string errFile = Dir + "/stderr.txt";
-        const std::string command =
-            std::string(KORVANE_BINARY_DIR "/korvane-calc ") + arguments + " 2>" + errFile;
-        CalcRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Out.append(buffer, n);
-        const int status = pclose(pipe);
-        run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.Err = ReadAll(errFile);
-        return run;
-    }
+    CalcRun Calc(const std::string& arguments) { return RunCalc(Dir, arguments); }
     std::string Dir;
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 TEST_F(CalcPatternTest, CsvHoldsTheAttenuationOfBothPlanesAtTheScanAngles) {
     const CalcRun run = Calc(Reference);
@@ -83,7 +58,7 @@ TEST_F(CalcPatternTest, CsvHoldsTheAttenuationOfBothPlanesAtTheScanAngles) {
     const CalcRun csv = Calc("pattern " + Reference);
     ASSERT_EQ(csv.Status, 0) << csv.Err;
     EXPECT_EQ(csv.Err, "");
-    const std::vector<std::string> lines = Lines(csv.Out);
+    const std::vector<std::string> lines = TextLines(csv.Out);
     ASSERT_EQ(lines.size(), 242u);
     EXPECT_EQ(lines[0], "angle_deg,h_db,e_db");
     EXPECT_EQ(lines[1], "0,0,0");

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/calc_run.h"
+
 namespace {
 
 const std::string GoodDesign =
@@ -29,11 +31,6 @@ const std::string GoodDesign =
     " .92          .7           .006 \r\n"
     " 144 \r\n";
 
-struct CalcRun {
-    int status = -1;
-    std::string out, err;
-};
-
 class KorvaneCalc : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -49,36 +46,10 @@ class KorvaneCalc : public ::testing::Test {
         return path;
     }
 
-    // Runs the program with arguments; stdout through popen, stderr to a file.
-    CalcRun Calc(const std::string& arguments) {
-        std::string errFile = dir_ + "/stderr.txt";
-        std::string command =
-            std::string(KORVANE_BINARY_DIR "/korvane-calc ") + arguments + " 2>" + errFile;
-        CalcRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-        int raw = pclose(pipe);
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        std::ifstream in(errFile);
-        run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return run;
-    }
+    CalcRun Calc(const std::string& arguments) { return RunCalc(dir_, arguments); }
 
     std::string dir_;
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
 
 // The number that follows key in a JSON text.
 double JsonValue(const std::string& json, const std::string& key) {
@@ -89,8 +60,8 @@ double JsonValue(const std::string& json, const std::string& key) {
 
 TEST_F(KorvaneCalc, GoodFileGivesTheResultsLineByLine) {
     CalcRun run = Calc(Write("GOOD.KVN", GoodDesign));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, "");
     const std::vector<std::string> expected = {
         "Frequency: 144 MHz",
         "Elements: 3",
@@ -98,14 +69,14 @@ TEST_F(KorvaneCalc, GoodFileGivesTheResultsLineByLine) {
         "Gain: 7.54 dBi",
         "Front-to-back: 23.53 dB",
     };
-    EXPECT_EQ(Lines(run.out), expected);
+    EXPECT_EQ(TextLines(run.Out), expected);
 }
 
 TEST_F(KorvaneCalc, JsonHasEveryKey) {
     CalcRun run = Calc("--json " + Write("GOOD.KVN", GoodDesign));
-    EXPECT_EQ(run.status, 0);
-    ASSERT_EQ(Lines(run.out).size(), 1u);
-    const std::string& json = run.out;
+    EXPECT_EQ(run.Status, 0);
+    ASSERT_EQ(TextLines(run.Out).size(), 1u);
+    const std::string& json = run.Out;
     EXPECT_EQ(json.front(), '{');
     EXPECT_EQ(json.substr(json.size() - 2), "}\n");
     EXPECT_DOUBLE_EQ(JsonValue(json, "frequency_mhz"), 144);
@@ -147,9 +118,9 @@ TEST_F(KorvaneCalc, BadFilesGiveOneLineAndStatusOne) {
     for (const Case& c : cases) {
         std::string path = Write(c.name, c.bytes);
         CalcRun run = Calc(path);
-        EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_EQ(run.out, "") << c.name;
-        EXPECT_EQ(run.err, "korvane-calc: " + path + ": " + c.reason + "\n") << c.name;
+        EXPECT_EQ(run.Status, 1) << c.name;
+        EXPECT_EQ(run.Out, "") << c.name;
+        EXPECT_EQ(run.Err, "korvane-calc: " + path + ": " + c.reason + "\n") << c.name;
     }
 }
 
@@ -157,13 +128,13 @@ TEST_F(KorvaneCalc, BadFilesGiveOneLineAndStatusOne) {
 TEST_F(KorvaneCalc, DashReadsStandardInput) {
     const std::string source = std::string(KORVANE_SOURCE_DIR) + "/run/REF144.KVN";
     const CalcRun named = Calc(source);
-    ASSERT_EQ(named.status, 0) << named.err;
+    ASSERT_EQ(named.Status, 0) << named.Err;
     const CalcRun piped = Calc("- < " + source);
-    EXPECT_EQ(piped.status, 0) << piped.err;
-    EXPECT_EQ(piped.out, named.out);
+    EXPECT_EQ(piped.Status, 0) << piped.Err;
+    EXPECT_EQ(piped.Out, named.Out);
     const CalcRun empty = Calc("- < /dev/null");
-    EXPECT_EQ(empty.status, 1);
-    EXPECT_EQ(Lines(empty.err).size(), 1u);
+    EXPECT_EQ(empty.Status, 1);
+    EXPECT_EQ(TextLines(empty.Err).size(), 1u);
 }
 
 // A FIFO with no writer, or a device, is refused at once (it is not waited
@@ -172,37 +143,37 @@ TEST_F(KorvaneCalc, RefusesWhatIsNotARegularFileAndValuesOutOfRange) {
     const std::string fifo = dir_ + "/PIPE.KVN";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     CalcRun piped = Calc(fifo);
-    EXPECT_EQ(piped.status, 1);
-    EXPECT_EQ(piped.err, "korvane-calc: " + fifo + ": IS NOT A REGULAR FILE\n");
+    EXPECT_EQ(piped.Status, 1);
+    EXPECT_EQ(piped.Err, "korvane-calc: " + fifo + ": IS NOT A REGULAR FILE\n");
     CalcRun device = Calc("/dev/null");
-    EXPECT_EQ(device.err, "korvane-calc: /dev/null: IS NOT A REGULAR FILE\n");
+    EXPECT_EQ(device.Err, "korvane-calc: /dev/null: IS NOT A REGULAR FILE\n");
 
     std::string huge = GoodDesign;
     huge.replace(huge.find(" 144 "), 5, " 3.402823E+38 ");
     const std::string path = Write("HUGE.KVN", huge);
     CalcRun run = Calc(path);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "korvane-calc: " + path + ": FREQUENCY IS OUT OF RANGE\n");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "korvane-calc: " + path + ": FREQUENCY IS OUT OF RANGE\n");
 }
 
 TEST_F(KorvaneCalc, MissingFileAndUsage) {
     CalcRun missing = Calc(dir_ + "/NOSUCH.KVN");
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "korvane-calc: " + dir_ + "/NOSUCH.KVN: FILE NOT FOUND\n");
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_EQ(missing.Err, "korvane-calc: " + dir_ + "/NOSUCH.KVN: FILE NOT FOUND\n");
 
     CalcRun folder = Calc(dir_);
-    EXPECT_EQ(folder.status, 1);
-    EXPECT_EQ(Lines(folder.err).size(), 1u);
+    EXPECT_EQ(folder.Status, 1);
+    EXPECT_EQ(TextLines(folder.Err).size(), 1u);
 
     CalcRun none = Calc("");
-    EXPECT_EQ(none.status, 1);
-    EXPECT_EQ(Lines(none.err).size(), 1u);
+    EXPECT_EQ(none.Status, 1);
+    EXPECT_EQ(TextLines(none.Err).size(), 1u);
 
     CalcRun help = Calc("--help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Usage: korvane-calc [--json] FILE"), std::string::npos);
-    EXPECT_NE(help.out.find("dBi"), std::string::npos);
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("Usage: korvane-calc [--json] FILE"), std::string::npos);
+    EXPECT_NE(help.Out.find("dBi"), std::string::npos);
 }
 
 }  // namespace
