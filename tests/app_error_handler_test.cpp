@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
+#include "tests/reference_design.h"
 #include "tests/support/headless.h"
 #include "ui/dirprog.h"
 
@@ -68,17 +69,7 @@ class ErrorHandlerTest : public ::testing::Test {
         HeadlessStop();
     }
 
-    static void MakeDesign() {
-        State.Design.Frequency = 144.1f;
-        State.Design.ElementCount = 3;
-        const float lengths[] = {0, 1.04f, 0.99f, 0.95f};
-        for (int i = 1; i <= 3; ++i) {
-            State.Design.ElementLength[i] = lengths[i];
-            State.Design.ElementSpacing[i] = 0.3f * (i - 1);
-            State.Design.ElementDiameter[i] = 0.006f;
-        }
-        State.Design.Title = "RESCUE ME";
-    }
+    static void MakeDesign() { PutSmallTitledDesign("RESCUE ME"); }
 
     static std::string StatusRow(const std::string& message) {
         std::string row = "    " + message;
@@ -285,7 +276,8 @@ TEST_F(ErrorHandlerTest, UnexpectedErrorEndsTheProgramAfterAKeyWithTheDesignSave
         EXPECT_NE(outcome.Status, 0);
         EXPECT_NE(outcome.Status, -1);
         EXPECT_EQ(HeadlessKeysLeft(), 0);
-        EXPECT_EQ(ReadWhole(folder_ + "/RESCUE.KVN"), WriteDesignFile({State.Design, State.Results}));
+        EXPECT_EQ(ReadWhole(folder_ + "/RESCUE.KVN"),
+                  WriteDesignFile({State.Design, State.Results}));
     }
 }
 
@@ -323,7 +315,8 @@ TEST_F(ErrorHandlerTest, RescueFileGoesToTheHomeDirectory) {
         State.HomeDir = c.HomeDir;
         const std::string path = WriteRescueFile();
         EXPECT_EQ(path, c.Folder + "/RESCUE.KVN");
-        EXPECT_EQ(ReadWhole(c.Folder + "/RESCUE.KVN"), WriteDesignFile({State.Design, State.Results}));
+        EXPECT_EQ(ReadWhole(c.Folder + "/RESCUE.KVN"),
+                  WriteDesignFile({State.Design, State.Results}));
         unlink(path.c_str());
     }
 }

@@ -24,8 +24,9 @@
 #include "core/options_file.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "tests/support/headless.h"
 #include "platform/system.h"
+#include "tests/reference_design.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -54,15 +55,7 @@ std::vector<std::string> FolderNames(const std::string& path) {
 }
 
 void MakeDesign() {
-    State.Design.Frequency = 144.1f;
-    State.Design.ElementCount = 3;
-    const float lengths[] = {0, 1.04f, 0.99f, 0.95f};
-    for (int i = 1; i <= 3; ++i) {
-        State.Design.ElementLength[i] = lengths[i];
-        State.Design.ElementSpacing[i] = 0.3f * (i - 1);
-        State.Design.ElementDiameter[i] = 0.006f;
-    }
-    State.Design.Title = "UNDER FAULTS";
+    PutSmallTitledDesign("UNDER FAULTS");
 }
 
 class FileFaultsTest : public ::testing::Test {
@@ -163,7 +156,8 @@ TEST_F(FileFaultsTest, SaveBrokenOffAfterFiftyBytesKeepsTheOldFile) {
     FileSimulateWriteFailure(0, 0);
     ExpectOldFileKept(folder_, "REF144.KVN", old, Faults[0], status);
     // The rescue file holds the design in memory whole.
-    EXPECT_EQ(ReadLinuxFile(folder_ + "/" + RescueFileName), WriteDesignFile({State.Design, State.Results}));
+    EXPECT_EQ(ReadLinuxFile(folder_ + "/" + RescueFileName),
+              WriteDesignFile({State.Design, State.Results}));
 }
 
 TEST_F(FileFaultsTest, CreateThatFailsLeavesNoFile) {
@@ -222,7 +216,8 @@ TEST_F(FileFaultsTest, RescueFileThatFailsKeepsTheOldOneAndFallsBack) {
         EXPECT_EQ(WriteRescueFile(), tmp + "/" + RescueFileName);
         EXPECT_EQ(ReadLinuxFile(folder_ + "/" + RescueFileName), old);
         EXPECT_EQ(FolderNames(folder_), (std::vector<std::string>{RescueFileName, "tmp"}));
-        EXPECT_EQ(ReadLinuxFile(tmp + "/" + RescueFileName), WriteDesignFile({State.Design, State.Results}));
+        EXPECT_EQ(ReadLinuxFile(tmp + "/" + RescueFileName),
+                  WriteDesignFile({State.Design, State.Results}));
         EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{RescueFileName});
     }
 }

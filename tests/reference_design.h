@@ -5,6 +5,8 @@
 // State is left alone.
 #pragma once
 
+#include <string>
+
 #include "core/design_state.h"
 
 inline void PutReferenceDesign() {
@@ -29,4 +31,18 @@ inline void PutTwentyFourElementDesign() {
         State.Design.ElementSpacing[i] = i == 1 ? 0 : 0.2f + 0.4f * (i - 2);
         State.Design.ElementDiameter[i] = 0.006f;
     }
+}
+
+// A small 3-element design at 144.1 MHz, 0.3 m apart, with a title, for the
+// tests of what is written when the program ends or a file fails.
+inline void PutSmallTitledDesign(const std::string& title) {
+    State.Design.Frequency = 144.1f;
+    State.Design.ElementCount = 3;
+    const float lengths[] = {0, 1.04f, 0.99f, 0.95f};
+    for (int i = 1; i <= 3; ++i) {
+        State.Design.ElementLength[i] = lengths[i];
+        State.Design.ElementSpacing[i] = 0.3f * (i - 1);
+        State.Design.ElementDiameter[i] = 0.006f;
+    }
+    State.Design.Title = title;
 }
