@@ -12,7 +12,6 @@
 #include "core/design_file.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
-#include "engine/model_check.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/number_form.h"
@@ -296,20 +295,9 @@ void PrintReport() {
     if (!DesignPresent()) return;
     if (State.Results.Gain == 0) {
         // Results are computed only for a design the model can evaluate.
-        std::string problem = ModelProblem();
-        if (!problem.empty()) {
-            ShowRefusal(problem);
-            return;
-        }
+        if (RefusedOutsideModel()) return;
         CalculateDesign();
-        problem = EvaluationProblem();
-        if (!problem.empty()) {
-            ClearResults();
-            ShowStatus(problem);
-            TwoBeeps();
-            HoldStatus();
-            return;
-        }
+        if (RefusedAfterEvaluation()) return;
     }
     float boom = State.BoomFactor * State.BoomDiameter;
     std::vector<std::string> lines;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/design_state.h"
+#include "engine/model_check.h"
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/number_form.h"
@@ -98,7 +99,8 @@ void DrawMainDisplay() {
         const int column = rightHalf ? 41 : 1;
         Write(ElementLabel(element), row, column);
         Print(row, column + 7, "##.###", {Shown(State.Design.ElementSpacing[element])});
-        Print(row, column + 19, "##.###", {Shown(State.Design.ElementLength[element] + boomCorrection)});
+        Print(row, column + 19, "##.###",
+              {Shown(State.Design.ElementLength[element] + boomCorrection)});
         Print(row, column + 29, "#.####", {Shown(State.Design.ElementDiameter[element])});
     }
 
@@ -131,6 +133,21 @@ void ShowRefusal(const std::string& message) {
     ShowStatus(message);
     TwoBeeps();
     HoldStatus();
+}
+
+bool RefusedAfterEvaluation() {
+    const std::string problem = EvaluationProblem();
+    if (problem.empty()) return false;
+    ClearResults();
+    ShowRefusal(problem);
+    return true;
+}
+
+bool RefusedOutsideModel() {
+    const std::string problem = ModelProblem();
+    if (problem.empty()) return false;
+    ShowRefusal(problem);
+    return true;
 }
 
 int16_t AskYesNo(const std::string& question) {

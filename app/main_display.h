@@ -17,6 +17,14 @@ void HoldStatus();
 // A refusal: the message on the status line, two beeps, and the message held
 // (HoldStatus) long enough to be read before the next screen takes row 25.
 void ShowRefusal(const std::string& message);
+// For a design outside the engine's model (ModelProblem): its message refused
+// as above, and true; the command then does nothing. False for a design the
+// model can evaluate.
+bool RefusedOutsideModel();
+// After an evaluation: results the model cannot stand by (a negative input
+// resistance) are cleared and their message refused as above, and true;
+// false when they can stand.
+bool RefusedAfterEvaluation();
 // True (-1) for Y, false (0) for N; every other key is ignored silently.
 int16_t AskYesNo(const std::string& question);
 void ClearRows(int first, int last);

@@ -35,7 +35,6 @@ std::string ShowMenu(int gap, const std::vector<MenuItem>& items) {
     return result;
 }
 
-
 }  // namespace
 
 void RunKorvane() {
@@ -247,11 +246,7 @@ void MainLoop() {
 
 void CalculateAndShow() {
     if (!DesignPresent()) return;
-    const std::string problem = ModelProblem();
-    if (!problem.empty()) {
-        ShowRefusal(problem);
-        return;
-    }
+    if (RefusedOutsideModel()) return;
     ShowStatus(" CALCULATING PLEASE WAIT ");
     PresentNow();
     CalculateDesign();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/main_display.h"
 #include "core/design_state.h"
 #include "engine/complex_math.h"
 #include "platform/console.h"

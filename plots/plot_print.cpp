@@ -6,7 +6,6 @@
 #include "app/file_commands.h"
 #include "app/main_display.h"
 #include "core/design_state.h"
-#include "engine/model_check.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/number_form.h"
@@ -108,21 +107,6 @@ double EnterPlotScreen() {
     }
     SetScreenMode(CgaMode);
     return 1.0;
-}
-
-bool RefusedAfterEvaluation() {
-    const std::string problem = EvaluationProblem();
-    if (problem.empty()) return false;
-    ClearResults();
-    ShowRefusal(problem);
-    return true;
-}
-
-bool RefusedOutsideModel() {
-    const std::string problem = ModelProblem();
-    if (problem.empty()) return false;
-    ShowRefusal(problem);
-    return true;
 }
 
 std::string PlotBitImage(const uint8_t* pixels, int height, bool ibmPrinter) {

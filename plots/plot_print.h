@@ -10,15 +10,6 @@
 // scale of the plots' coordinates: 1.75, or 1.
 double EnterPlotScreen();
 
-// For a design outside the engine's model (ModelProblem): the refusal of the
-// Basic calculation (its message on the status line, two beeps) and true; the
-// plot then draws nothing. False for a design the model can evaluate.
-bool RefusedOutsideModel();
-// After an evaluation: results the model cannot stand by (a negative input
-// resistance) are cleared and refused as the Basic calculation refuses them,
-// and true; false when they can stand.
-bool RefusedAfterEvaluation();
-
 // Copies the graphics screen now shown to the printer: a header naming the
 // design, then 80 bit-image bands of 8 screen columns each, the screen's rows
 // from the bottom up along each band (Epson ESC "K" single density; ESC "2"

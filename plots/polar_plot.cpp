@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/main_display.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "platform/console.h"

@@ -10,7 +10,6 @@
 #include "engine/complex_math.h"
 #include "engine/evaluate.h"
 #include "engine/impedance.h"
-#include "plots/plot_print.h"
 #include "ui/fields.h"
 #include "ui/makewind.h"
 

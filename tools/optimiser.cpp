@@ -14,9 +14,7 @@
 #include "engine/impedance.h"
 #include "engine/model_check.h"
 #include "platform/console.h"
-#include "plots/plot_print.h"
 #include "plots/side_lobe_plot.h"
-#include "app/main_display.h"
 #include "ui/fields.h"
 #include "ui/makewind.h"
 
