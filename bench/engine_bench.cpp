@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench/fastest.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "engine/impedance.h"
@@ -13,12 +14,6 @@
 #include "tests/reference_design.h"
 
 namespace {
-
-// With --benchmark_repetitions the fastest repetition is reported as "_min"
-// too: on a busy machine it varies far less than the mean or the median.
-double Fastest(const std::vector<double>& times) {
-    return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
-}
 
 void LoadThreeElements() {
     ResetState();

@@ -8,20 +8,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench/fastest.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "engine/evaluate.h"
 #include "engine/impedance.h"
-#include "tests/support/headless.h"
 #include "plots/side_lobe_plot.h"
 #include "tests/reference_design.h"
+#include "tests/support/headless.h"
 #include "tools/optimiser.h"
 
 namespace {
-
-double Fastest(const std::vector<double>& times) {
-    return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
-}
 
 void LoadDesign() {
     ResetState();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench/fastest.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "engine/evaluate.h"
@@ -16,10 +17,6 @@
 #include "tests/reference_design.h"
 
 namespace {
-
-double Fastest(const std::vector<double>& times) {
-    return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
-}
 
 void Load(int elements) {
     ResetState();

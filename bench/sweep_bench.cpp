@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench/fastest.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "platform/graphics.h"
@@ -12,11 +13,6 @@
 #include "tests/reference_design.h"
 
 namespace {
-
-// With --benchmark_repetitions the fastest repetition is reported as "_min".
-double Fastest(const std::vector<double>& times) {
-    return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
-}
 
 void LoadTwentyFourElements() {
     ResetState();
