@@ -13,6 +13,11 @@ constexpr int MaxMatrix = 300;  // 24 * 25 / 2 packed entries
 constexpr int16_t True = -1;
 constexpr int16_t False = 0;
 
+// The engine's model of the antenna: the induced-EMF method with one
+// sinusoidal current per element, or the thin-wire moment method with
+// piecewise-sinusoidal currents on segments of every element.
+enum class EngineModel : int16_t { InducedEmf = 0, MomentMethod = 1 };
+
 // The design: what the design file stores besides its results.
 struct DesignRecord {
     float Frequency = 0;
@@ -69,6 +74,8 @@ struct DesignState {
     int16_t AxisColour = 0, PlotColour = 0;
     int16_t IbmPrinter = False;
     std::string HomeDir;
+    // The model every evaluation uses (a program-wide setting).
+    EngineModel Model = EngineModel::InducedEmf;
 
     // Engine work state.
     float WaveNumber = 0;
