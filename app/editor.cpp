@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "app/main_display.h"
 #include "core/design_file.h"
 #include "core/design_state.h"
 #include "platform/console.h"
 #include "ui/fields.h"
+#include "ui/main_display.h"
 #include "ui/makewind.h"
 
 namespace {

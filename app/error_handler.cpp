@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/main_display.h"
 #include "core/design_file.h"
 #include "core/design_state.h"
 #include "platform/console.h"
@@ -22,6 +21,7 @@
 #include "platform/number_form.h"
 #include "platform/printer.h"
 #include "platform/system.h"
+#include "ui/main_display.h"
 #include "ui/makewind.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/main_display.h"
 #include "core/design_file.h"
 #include "core/design_state.h"
+#include "core/printed_header.h"
 #include "engine/evaluate.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -19,6 +19,7 @@
 #include "platform/system.h"
 #include "ui/dirprog.h"
 #include "ui/fields.h"
+#include "ui/main_display.h"
 
 namespace {
 
@@ -275,20 +276,6 @@ void DosShell() {
         DrawMainDisplay();
         ShowRefusal(" COULD NOT START THE SHELL ");
     }
-}
-
-std::vector<std::string> PrintedHeaderLines() {
-    std::vector<std::string> lines;
-    if (State.Design.LastSaved != "NONE") {
-        lines.push_back("FILE: " + State.FileName + "       LAST SAVED: " + State.Design.LastSaved);
-    }
-    if (State.Design.Title != "NONE") {
-        lines.push_back("TITLE: " + State.Design.Title + "     SOURCE: " + State.Design.Source);
-    }
-    if (State.Design.Comments != "NONE") lines.push_back("COMMENTS: " + State.Design.Comments);
-    lines.push_back("");
-    lines.push_back(FormatPicture("PRINTED &  &", {DateText(), TimeText()}));
-    return lines;
 }
 
 void PrintReport() {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 void OpenDesign();
 // Open without the picker: the design file NAME (a DOS name or a Linux path)
@@ -15,7 +14,3 @@ void SaveDesignAs();
 std::string PickFile();
 void DosShell();
 void PrintReport();
-// The lines that head a printed report and a printed plot: file and date
-// saved, title and source, comments (each when set), a blank line and the
-// date and time of printing.
-std::vector<std::string> PrintedHeaderLines();

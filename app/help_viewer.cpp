@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/main_display.h"
 #include "app/options.h"
 #include "core/design_state.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "ui/main_display.h"
 #include "ui/makewind.h"
 
 namespace {

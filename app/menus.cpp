@@ -7,7 +7,6 @@
 #include "app/error_handler.h"
 #include "app/file_commands.h"
 #include "app/help_viewer.h"
-#include "app/main_display.h"
 #include "app/options.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
@@ -22,6 +21,7 @@
 #include "tools/matching.h"
 #include "tools/optimiser.h"
 #include "tools/scale_boom.h"
+#include "ui/main_display.h"
 #include "ui/menubar.h"
 
 namespace {

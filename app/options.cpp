@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/main_display.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "platform/console.h"
@@ -14,6 +13,7 @@
 #include "platform/system.h"
 #include "ui/dirprog.h"
 #include "ui/fields.h"
+#include "ui/main_display.h"
 #include "ui/makewind.h"
 
 namespace {

@@ -12,11 +12,10 @@
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "engine/evaluate.h"
-#include "engine/impedance.h"
-#include "plots/side_lobe_plot.h"
 #include "tests/reference_design.h"
 #include "tests/support/headless.h"
 #include "tools/optimiser.h"
+#include "ui/linear_plot.h"
 
 namespace {
 
@@ -56,16 +55,15 @@ void BM_GainOptimiseDirectorLength24(benchmark::State& state) {
 }
 BENCHMARK(BM_GainOptimiseDirectorLength24)->ComputeStatistics("min", Fastest);
 
-// One side-lobe minimiser trial: the changed length's self impedance, the
-// quick evaluation and the E-plane scan drawn on the linear plot.
+// One side-lobe minimiser trial: the quick evaluation after a change of one
+// length and the E-plane scan drawn on the linear plot.
 void BM_SideLobeTrial24(benchmark::State& state) {
     HeadlessStart();
     LoadDesign();
     CalculateDesign();
     HeadlessRun([&] {
         for (auto _ : state) {
-            UpdateSelfImpedance(7);
-            QuickEvaluate();
+            QuickEvaluateResized(7);
             float worst = 0;
             ShowSideLobeScan("E", worst);
             benchmark::DoNotOptimize(worst);

@@ -15,6 +15,7 @@
 #include "platform/graphics.h"
 #include "plots/polar_plot.h"
 #include "tests/reference_design.h"
+#include "ui/linear_plot.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void BM_SideLobeScan(benchmark::State& state) {
     SetScreenMode(state.range(2) ? EgaMode : TextMode);
     float worst = 0;
     for (auto _ : state) {
-        SideLobeScan(plane, worst);
+        DrawSideLobeScan(plane, worst);
         benchmark::DoNotOptimize(worst);
     }
     SetScreenMode(TextMode);

@@ -1,8 +1,10 @@
-// Complex pairs held as two reals, the packed symmetric matrix index, and the
+// Complex pairs held as two reals, the packed symmetric matrix index, the
 // numeric helpers of the engine: decimal logarithm, inverse hyperbolic cosine,
-// cosine and sine integrals. Pure functions; no domain checks.
+// cosine and sine integrals, and the one way a result is stored in State.
+// Pure functions; no domain checks.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 
 // A loop over arrays built once for each instruction-set level and chosen for
@@ -15,6 +17,16 @@
 #else
 #define KORVANE_ARRAY_KERNEL
 #endif
+
+// A value to store in a 32-bit field of State: NaN becomes 0 and values
+// beyond the 32-bit range the largest 32-bit real, so nothing non-finite is
+// ever stored.
+inline float StoredReal(double value) {
+    if (std::isnan(value)) return 0;
+    if (value > FLT_MAX) return FLT_MAX;
+    if (value < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(value);
+}
 
 // sqrt(re^2 + im^2).
 inline double ComplexAbs(double re, double im) {

@@ -11,6 +11,13 @@ void CalculateDesign();
 // stored, or whose stored value was changed from outside; the others are
 // already what a computation would give.
 void QuickEvaluate();
+// QuickEvaluate after the length or the diameter of element alone changed
+// since the last evaluation (an optimiser's trial): what the model keeps of
+// that element between evaluations is formed again first.
+void QuickEvaluateResized(int element);
+
+// The steps of the evaluation, for the engine's own tests and benchmarks; the
+// commands call only the evaluations above.
 // How many mutual entries the last evaluation computed (all N(N-1)/2 in a
 // full one; 0 in a quick one after no change; N-1 after a one-element change).
 int MutualEntriesComputed();

@@ -3,9 +3,6 @@
 // State.WaveNumber, which the evaluation sets first.
 #pragma once
 
-#include <cfloat>
-#include <cmath>
-
 // Self impedance R + jX of an element of half-length h and radius a, given
 // sin(kh) and cos(kh).
 void SelfImpedance(double sinKh, double cosKh, double h, double a, double& r, double& x);
@@ -45,13 +42,3 @@ void MutualImpedanceOf(double k, const ElementTrig& e1, const ElementTrig& e2, d
 // pair.
 void MutualImpedances(double k, int count, const ElementTrig* trig, const int* first,
                       const int* second, const double* d, double* r, double* x);
-
-// A value to store in a 32-bit field of State: NaN becomes 0 and values
-// beyond the 32-bit range the largest 32-bit real, so nothing non-finite is
-// ever stored.
-inline float StoredReal(double value) {
-    if (std::isnan(value)) return 0;
-    if (value > FLT_MAX) return FLT_MAX;
-    if (value < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(value);
-}

@@ -2,9 +2,6 @@
 
 #include "core/design_state.h"
 #include "engine/pattern.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
-#include "platform/number_form.h"
 
 bool CountSideLobePoint(SideLobeCount& count, float a) {
     bool lobe = false;
@@ -29,45 +26,24 @@ void FinishSideLobeCount(SideLobeCount& count, float a) {
     if (a < count.Least) count.Least = a;
 }
 
-int LinearPlotX(float theta) {
-    return RoundHalfEven(theta * 3 * 180 / 3.141592654 + 50);
-}
-
-int LinearPlotY(float attenuation) {
-    return RoundHalfEven(3 * attenuation + 4);
-}
-
-double LinearPlotScale() {
-    return GraphicsHeight() == 350 ? 1.75 : 1.0;
-}
-
-namespace {
-
-void ShowSideLobeCount(int count) {
-    PlaceCursor(25, 1);
-    PrintUsing("NUMBER OF SIDE LOBES =  ###", {count});
-}
-
-}  // namespace
-
-SideLobeCount SideLobeScan(const std::string& plane, float& worst, bool showCount) {
+SideLobeCount SideLobeScan(const std::string& plane, float& worst, SideLobeScanPoints* points) {
     double levels[ScanPoints + 1];
     float angles[ScanPoints + 1];
-    const int points = PatternPass(plane, levels);
+    const int count = PatternPass(plane, levels);
     ScanAngles(angles);
-    const bool shown = ScreenMode() != TextMode;
-    const double scale = LinearPlotScale();
-    SideLobeCount count;
+    SideLobeCount lobes;
     float a = 0;
-    for (int p = 0; p < points; ++p) {
+    for (int p = 0; p < count; ++p) {
         a = static_cast<float>(levels[p]);
-        const bool lobe = CountSideLobePoint(count, a);
-        if (shown && showCount && lobe) ShowSideLobeCount(count.Count);
-        if (shown) {
-            GraphicsPixel(LinearPlotX(angles[p]), LinearPlotY(a) * scale, State.PlotColour);
+        CountSideLobePoint(lobes, a);
+        if (points) {
+            points->Angle[p] = angles[p];
+            points->Attenuation[p] = a;
+            points->LobesSoFar[p] = lobes.Count;
         }
     }
-    FinishSideLobeCount(count, a);
-    worst = count.Count == 0 ? State.Results.FrontToBack : count.Least;
-    return count;
+    if (points) points->Count = count;
+    FinishSideLobeCount(lobes, a);
+    worst = lobes.Count == 0 ? State.Results.FrontToBack : lobes.Least;
+    return lobes;
 }

@@ -1,10 +1,11 @@
-// The side lobes of one pattern plane: counted over the scan angles while the
-// pattern is drawn as a linear plot, for the side-lobe plot and as the figure
-// of merit of the side-lobe minimiser.
+// The side lobes of one pattern plane: counted over the scan angles, for the
+// side-lobe plot and as the figure of merit of the side-lobe minimiser.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "engine/pattern.h"
 
 // The count of one scan. A lobe is a strict turn of the attenuation from
 // falling to rising (its peak is the point before the turn); a flat step ends
@@ -24,19 +25,20 @@ bool CountSideLobePoint(SideLobeCount& count, float a);
 // After the last point a: the pending fall counts as a lobe at a.
 void FinishSideLobeCount(SideLobeCount& count, float a);
 
-// The linear plot's position of a scan point: x = 50 + 3 degrees, y = 4 + 3a
-// (each rounded halves to even; the caller scales y by the screen's factor).
-int LinearPlotX(float theta);
-int LinearPlotY(float attenuation);
-// 1.75 on the 640x350 screen, 1 on the 640x200 one.
-double LinearPlotScale();
+// The points of one scan as SideLobeScan took them: the angle (radians) and
+// the attenuation (dB down) of each, and how many lobes had ended at it or
+// before (the lobe FinishSideLobeCount adds at the end is not among them).
+struct SideLobeScanPoints {
+    int Count = 0;
+    float Angle[ScanPoints + 1];
+    float Attenuation[ScanPoints + 1];
+    int16_t LobesSoFar[ScanPoints + 1];
+};
 
 // The side-lobe scan of a plane ("E" in either case: the E plane, any other
 // text the H plane) from the currents of the last evaluation: counts the side
 // lobes and sets worst to the smallest attenuation among them in dB, or to
-// FrontToBack when there is none. While a graphics screen is on, every scan
-// point is set on it in PlotColour at its linear plot position (the frame,
-// the mode and the return to text are the caller's); with showCount the count
-// so far is written at row 25 after each lobe ("NUMBER OF SIDE LOBES =  ###").
-// Returns the count.
-SideLobeCount SideLobeScan(const std::string& plane, float& worst, bool showCount = false);
+// FrontToBack when there is none. With points, every scan point is kept there
+// as well. Returns the count. Nothing is drawn.
+SideLobeCount SideLobeScan(const std::string& plane, float& worst,
+                           SideLobeScanPoints* points = nullptr);

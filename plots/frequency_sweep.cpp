@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "app/main_display.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "engine/model_check.h"
@@ -13,7 +12,9 @@
 #include "platform/number_form.h"
 #include "plots/plot_print.h"
 #include "ui/fields.h"
+#include "ui/main_display.h"
 #include "ui/makewind.h"
+#include "ui/plot_screen.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "app/main_display.h"
 #include "core/design_state.h"
 #include "engine/complex_math.h"
 #include "platform/console.h"
@@ -13,6 +12,8 @@
 #include "plots/frequency_sweep.h"
 #include "plots/plot_print.h"
 #include "tools/matching.h"
+#include "ui/main_display.h"
+#include "ui/plot_screen.h"
 
 namespace {
 

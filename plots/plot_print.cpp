@@ -3,9 +3,8 @@
 #include <cctype>
 #include <vector>
 
-#include "app/file_commands.h"
-#include "app/main_display.h"
 #include "core/design_state.h"
+#include "core/printed_header.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/number_form.h"
@@ -99,16 +98,6 @@ bool IsKey(const std::string& key, char letter) {
 
 }  // namespace
 
-double EnterPlotScreen() {
-    if (State.EgaGraphics != False) {
-        SetColours(State.MainFore, State.MainBack);
-        SetScreenMode(EgaMode);
-        return 1.75;
-    }
-    SetScreenMode(CgaMode);
-    return 1.0;
-}
-
 std::string PlotBitImage(const uint8_t* pixels, int height, bool ibmPrinter) {
     std::string bytes = BandSpacing(height);
     if (ibmPrinter) bytes += ApplySpacing();
@@ -150,9 +139,4 @@ void PrintOrContinue() {
 void PrintOrContinue(int row, int column) {
     PlaceCursor(row, column);
     PrintOrContinue();
-}
-
-void TextAt(int row, int column, const std::string& text) {
-    PlaceCursor(row, column);
-    PrintText(text);
 }

@@ -5,11 +5,6 @@
 #include <cstdint>
 #include <string>
 
-// The graphics screen of every plot: 640x350 in MainFore on MainBack when
-// EgaGraphics, otherwise 640x200 (colours as they are). Returns the vertical
-// scale of the plots' coordinates: 1.75, or 1.
-double EnterPlotScreen();
-
 // Copies the graphics screen now shown to the printer: a header naming the
 // design, then 80 bit-image bands of 8 screen columns each, the screen's rows
 // from the bottom up along each band (Epson ESC "K" single density; ESC "2"
@@ -35,7 +30,3 @@ constexpr const char* PrintOrContinueQuestion = "PRINT OR CONTINUE (P/C) ?";
 void PrintOrContinue();
 // The same with the question placed at row, column first.
 void PrintOrContinue(int row, int column);
-
-// Text on the plot screen from a cell on (row 1..25, column 1..80), in the
-// current colours.
-void TextAt(int row, int column, const std::string& text);

@@ -2,12 +2,13 @@
 
 #include <cmath>
 
-#include "app/main_display.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "plots/plot_print.h"
+#include "ui/main_display.h"
+#include "ui/plot_screen.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/main_display.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "platform/console.h"
@@ -23,6 +22,7 @@
 #include "platform/key_decoder.h"
 #include "ui/dirprog.h"
 #include "ui/fields.h"
+#include "ui/main_display.h"
 #include "ui/makewind.h"
 
 namespace {

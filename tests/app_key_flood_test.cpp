@@ -8,12 +8,12 @@
 
 #include "app/editor.h"
 #include "app/error_handler.h"
-#include "app/main_display.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "platform/console.h"
 #include "tests/support/headless.h"
 #include "tests/reference_design.h"
+#include "ui/main_display.h"
 
 namespace {
 

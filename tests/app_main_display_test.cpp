@@ -4,10 +4,10 @@
 #include <limits>
 #include <string>
 
-#include "app/main_display.h"
 #include "core/design_state.h"
 #include "platform/console.h"
 #include "tests/support/headless.h"
+#include "ui/main_display.h"
 
 namespace {
 

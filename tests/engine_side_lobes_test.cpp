@@ -1,4 +1,4 @@
-// The side-lobe count of a scan and the scan of a plane drawn on the linear plot.
+// The side-lobe count of a scan and the scan of a plane.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,16 +54,6 @@ TEST(SideLobeCount, APointReportsTheLobeItEnds) {
     for (float a : {0.f, 30.f, 25.f, 28.f, 27.f, 29.f})
         ended.push_back(CountSideLobePoint(count, a));
     EXPECT_EQ(ended, (std::vector<bool>{false, false, false, true, false, true}));
-}
-
-TEST(LinearPlotPosition, RoundsHalvesToEven) {
-    EXPECT_EQ(LinearPlotX(0), 50);
-    EXPECT_EQ(LinearPlotX(3.1415925f), 590);
-    EXPECT_EQ(LinearPlotY(0), 4);
-    EXPECT_EQ(LinearPlotY(60), 184);
-    EXPECT_EQ(LinearPlotY(0.5f), 6);    // 5.5 to 6
-    EXPECT_EQ(LinearPlotY(1.5f), 8);    // 8.5 to 8
-    EXPECT_EQ(LinearPlotY(12.5f), 42);  // 41.5 to 42
 }
 
 void LongBeam() {
@@ -146,39 +136,38 @@ TEST_F(SideLobeScanTest, HPlaneLastPointIsTheFrontToBackRatio) {
     EXPECT_NEAR(levels[n - 1], std::clamp(State.Results.FrontToBack, 0.f, 60.f), 0.01);
 }
 
-TEST_F(SideLobeScanTest, DrawsEveryPointOnTheGraphicsScreenAndNothingInText) {
+TEST_F(SideLobeScanTest, KeepsEveryPointItScannedAndDrawsNothing) {
     LongBeam();
     State.PlotColour = 14;
     CalculateDesign();
-    float worst = 0;
-    SideLobeScan("E", worst);
-    EXPECT_EQ(ScreenMode(), TextMode);
-
-    for (int mode : {EgaMode, CgaMode}) {
-        SCOPED_TRACE(mode);
-        SetColours(15, 1);
-        SetScreenMode(mode);
-        const double s = mode == EgaMode ? 1.75 : 1.0;
+    SetColours(15, 1);
+    SetScreenMode(EgaMode);
+    for (const char* plane : {"E", "H"}) {
+        SCOPED_TRACE(plane);
         std::vector<double> levels(ScanPoints + 1);
         std::vector<float> angles(ScanPoints + 1);
-        const int n = PatternPass("E", levels.data());
+        const int n = PatternPass(plane, levels.data());
         ScanAngles(angles.data());
-        SideLobeScan("E", worst);
-        const int lit = mode == EgaMode ? 14 : 1;
-        EXPECT_EQ(GraphicsPoint(50, static_cast<int>(4 * s + 0.5)), lit);
-        int drawn = 0;
+        SideLobeScanPoints points;
+        float worst = 0;
+        const SideLobeCount count = SideLobeScan(plane, worst, &points);
+        ASSERT_EQ(points.Count, n);
+        SideLobeCount replay;
         for (int p = 0; p < n; ++p) {
-            const int x = LinearPlotX(angles[p]);
-            const int y = RoundHalfEven(LinearPlotY(static_cast<float>(levels[p])) * s);
-            drawn += GraphicsPoint(x, y) == lit;
+            EXPECT_EQ(points.Angle[p], angles[p]) << p;
+            EXPECT_EQ(points.Attenuation[p], static_cast<float>(levels[p])) << p;
+            CountSideLobePoint(replay, points.Attenuation[p]);
+            EXPECT_EQ(points.LobesSoFar[p], replay.Count) << p;
         }
-        EXPECT_EQ(drawn, n);
-        int total = 0;
+        FinishSideLobeCount(replay, points.Attenuation[n - 1]);
+        EXPECT_EQ(count.Count, replay.Count);
+        EXPECT_GT(count.Count, 0);
+        int lit = 0;
         for (int y = 0; y < GraphicsHeight(); ++y) {
-            for (int x = 0; x < 640; ++x) total += GraphicsPoint(x, y) != 0;
+            for (int x = 0; x < 640; ++x) lit += GraphicsPoint(x, y) != 0;
         }
-        EXPECT_LE(total, n);
-        EXPECT_GE(total, 200);
+        EXPECT_EQ(lit, 0);
+        EXPECT_EQ(GraphicsTextChar(25, 1), 0);
     }
 }
 

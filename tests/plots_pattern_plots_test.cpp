@@ -18,6 +18,7 @@
 #include "plots/side_lobe_plot.h"
 #include "tests/reference_design.h"
 #include "tests/support/headless.h"
+#include "ui/linear_plot.h"
 
 namespace {
 

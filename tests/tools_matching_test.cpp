@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/file_commands.h"
-#include "app/main_display.h"
 #include "app/menus.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
@@ -16,6 +15,7 @@
 #include "platform/number_form.h"
 #include "tests/reference_design.h"
 #include "tools/matching.h"
+#include "ui/main_display.h"
 
 namespace {
 

@@ -6,11 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "app/main_display.h"
 #include "core/design_state.h"
 #include "platform/console.h"
-#include "app/main_display.h"
 #include "ui/fields.h"
+#include "ui/main_display.h"
 #include "ui/makewind.h"
 
 namespace {

@@ -5,12 +5,11 @@
 
 #include <cmath>
 
-#include "app/main_display.h"
 #include "core/design_state.h"
 #include "engine/complex_math.h"
 #include "engine/evaluate.h"
-#include "engine/impedance.h"
 #include "ui/fields.h"
+#include "ui/main_display.h"
 #include "ui/makewind.h"
 
 const char* const MatchNotPossible = "MATCH NOT POSSIBLE, TRY DIFFERENT VALUES";

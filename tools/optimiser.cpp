@@ -1,21 +1,20 @@
 // The optimisers of Calculate / Auto. Each varies one quantity of the design
 // by a line search: fixed steps down while the figure of merit does not fall,
 // fixed steps up while it rises, then one parabolic step. After a change of a
-// length or a diameter only that element's self impedance is refreshed, so
-// each trial is a quick evaluation; the frequency needs a full one.
+// length or a diameter only that element is formed again, so each trial is a
+// quick evaluation; the frequency needs a full one.
 #include "tools/optimiser.h"
 
 #include <cctype>
 #include <cmath>
 
-#include "app/main_display.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
-#include "engine/impedance.h"
 #include "engine/model_check.h"
 #include "platform/console.h"
-#include "plots/side_lobe_plot.h"
 #include "ui/fields.h"
+#include "ui/linear_plot.h"
+#include "ui/main_display.h"
 #include "ui/makewind.h"
 
 namespace {
@@ -88,8 +87,7 @@ void EvaluateVariable(const SearchVariable& variable) {
             break;
         case 'L':
         case 'D':
-            UpdateSelfImpedance(variable.Element);
-            QuickEvaluate();
+            QuickEvaluateResized(variable.Element);
             break;
         default:
             QuickEvaluate();

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/main_display.h"
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/files.h"
 #include "platform/number_form.h"
 #include "ui/fields.h"
+#include "ui/main_display.h"
 #include "ui/makewind.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The main display (the program's home screen, redrawn from the design state)
 // and the bottom-row services: status line, yes/no question, row eraser.
-#include "app/main_display.h"
+#include "ui/main_display.h"
 
 #include <cmath>
 

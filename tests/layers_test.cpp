@@ -1,0 +1,163 @@
+// The layers of the source: every quoted include of a source folder names a
+// file of its own folder or of a layer below it.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The layers, lowest first. Folders of one layer are siblings: neither may
+// include the other.
+const std::vector<std::vector<std::string>> Layers = {
+    {"platform"}, {"core"}, {"engine"}, {"ui"}, {"tools"}, {"plots"}, {"app", "calc"},
+};
+
+// The layer of a folder, -1 for a folder outside the layers.
+int LayerOf(const std::string& folder) {
+    for (size_t layer = 0; layer < Layers.size(); ++layer) {
+        const std::vector<std::string>& folders = Layers[layer];
+        if (std::find(folders.begin(), folders.end(), folder) != folders.end()) {
+            return static_cast<int>(layer);
+        }
+    }
+    return -1;
+}
+
+struct IncludeCheck {
+    int Files = 0;
+    int Includes = 0;
+    std::vector<std::string> Problems;  // "file:line: #include "x" ..." each
+};
+
+// Why the include of target from a file of folder breaks the layering, or "".
+std::string ProblemOf(const std::string& folder, const std::string& target) {
+    const size_t slash = target.find('/');
+    if (slash == std::string::npos) return "names no folder";
+    const std::string to = target.substr(0, slash);
+    if (to == folder) return "";
+    const int from = LayerOf(folder);
+    const int layer = LayerOf(to);
+    if (layer < 0) return "reaches outside the layers (" + to + ")";
+    if (layer > from) return "points upward (" + folder + " is below " + to + ")";
+    if (layer == from) return "points sideways (" + folder + " and " + to + " are siblings)";
+    return "";
+}
+
+// Every quoted include of the files of the layer folders under root.
+IncludeCheck CheckIncludes(const fs::path& root) {
+    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]*)")re");
+    IncludeCheck check;
+    for (const std::vector<std::string>& folders : Layers) {
+        for (const std::string& folder : folders) {
+            if (!fs::is_directory(root / folder)) continue;
+            std::vector<fs::path> files;
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / folder)) {
+                const std::string extension = entry.path().extension().string();
+                if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h")) {
+                    files.push_back(entry.path());
+                }
+            }
+            std::sort(files.begin(), files.end());
+            for (const fs::path& file : files) {
+                ++check.Files;
+                std::ifstream in(file);
+                std::string line;
+                for (int number = 1; std::getline(in, line); ++number) {
+                    std::smatch match;
+                    if (!std::regex_search(line, match, include)) continue;
+                    ++check.Includes;
+                    const std::string problem = ProblemOf(folder, match[1].str());
+                    if (problem.empty()) continue;
+                    check.Problems.push_back(fs::relative(file, root).string() + ":" +
+                                             std::to_string(number) + ": #include \"" +
+                                             match[1].str() + "\" " + problem);
+                }
+            }
+        }
+    }
+    return check;
+}
+
+TEST(Layers, EveryIncludeOfTheSourcePointsDownOrStaysInItsFolder) {
+    const IncludeCheck check = CheckIncludes(KORVANE_SOURCE_DIR);
+    // The folders were found and read.
+    ASSERT_GT(check.Files, 50);
+    ASSERT_GT(check.Includes, 200);
+    for (const std::string& problem : check.Problems) ADD_FAILURE() << problem;
+}
+
+// A scratch source tree, removed at the end.
+class ScratchTree {
+  public:
+    ScratchTree() {
+        std::string pattern = (fs::temp_directory_path() / "korvane-layers-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) Root = pattern;
+    }
+    ~ScratchTree() {
+        std::error_code ignored;
+        if (!Root.empty()) fs::remove_all(Root, ignored);
+    }
+    void Write(const std::string& name, const std::string& text) const {
+        fs::create_directories((Root / name).parent_path());
+        std::ofstream(Root / name) << text;
+    }
+    fs::path Root;
+};
+
+TEST(Layers, AnIncludeThatLeavesItsLayerIsNamedWithItsFileAndLine) {
+    struct Case {
+        const char* File;
+        const char* Line;
+        const char* Problem;  // "" when the include is allowed
+    };
+    const Case cases[] = {
+        {"tools/optimiser.cpp", "#include \"plots/side_lobe_plot.h\"",
+         "points upward (tools is below plots)"},
+        {"ui/dirprog.cpp", "#include \"app/main_display.h\"", "points upward (ui is below app)"},
+        {"engine/side_lobes.cpp", "#include \"ui/linear_plot.h\"",
+         "points upward (engine is below ui)"},
+        {"platform/files.cpp", "#include \"core/design_state.h\"",
+         "points upward (platform is below core)"},
+        {"calc/main.cpp", "#include \"app/menus.h\"", "points sideways (calc and app are siblings)"},
+        {"app/menus.cpp", "#include \"calc/table.h\"", "points sideways (app and calc are siblings)"},
+        {"engine/pattern.cpp", "#include \"tests/support/headless.h\"",
+         "reaches outside the layers (tests)"},
+        {"core/design_file.cpp", "#include \"design_state.h\"", "names no folder"},
+        {"ui/fields.h", "  #  include \"app/options.h\"  // indented",
+         "points upward (ui is below app)"},
+        {"plots/matched_sweep.cpp", "#include \"tools/matching.h\"", ""},
+        {"app/menus.cpp", "#include \"platform/console.h\"", ""},
+        {"ui/fields.cpp", "#include \"ui/makewind.h\"", ""},
+        {"calc/main.cpp", "#include \"plots/polar_plot.h\"", ""},
+        {"platform/console.cpp", "#include <vector>", ""},
+        {"engine/evaluate.cpp", "// #include \"app/menus.h\" (a comment)", ""},
+        {"tests/menus_test.cpp", "#include \"app/menus.h\"", ""},
+        {"bench/engine_bench.cpp", "#include \"tests/reference_design.h\"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": " + c.Line);
+        ScratchTree tree;
+        ASSERT_FALSE(tree.Root.empty());
+        tree.Write(c.File, "// A file.\n\n" + std::string(c.Line) + "\n");
+        const IncludeCheck check = CheckIncludes(tree.Root);
+        if (*c.Problem == '\0') {
+            EXPECT_TRUE(check.Problems.empty()) << check.Problems.front();
+            continue;
+        }
+        const std::string include = std::regex_replace(
+            c.Line, std::regex(R"re(^\s*#\s*include\s*("[^"]*").*$)re"), "#include $1");
+        ASSERT_EQ(check.Problems.size(), 1u);
+        EXPECT_EQ(check.Problems[0], std::string(c.File) + ":3: " + include + " " + c.Problem);
+    }
+}
+
+}  // namespace

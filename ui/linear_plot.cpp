@@ -1,0 +1,84 @@
+#include "ui/linear_plot.h"
+
+#include "core/design_state.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/number_form.h"
+#include "ui/plot_screen.h"
+
+int LinearPlotX(float theta) {
+    return RoundHalfEven(theta * 3 * 180 / 3.141592654 + 50);
+}
+
+int LinearPlotY(float attenuation) {
+    return RoundHalfEven(3 * attenuation + 4);
+}
+
+double LinearPlotScale() {
+    return GraphicsHeight() == 350 ? 1.75 : 1.0;
+}
+
+double DrawLinearPlotFrame(const std::string& plane) {
+    const double s = EnterPlotScreen();
+    const int axis = State.AxisColour;
+    GraphicsLine(50, 4 * s, 50, 184 * s, axis);
+    GraphicsLineTo(590, 184 * s, axis);
+    GraphicsLineTo(590, 4 * s, axis);
+    for (int level = 0; level <= 60; level += 10) {
+        const double y = LinearPlotY(static_cast<float>(level)) * s;
+        GraphicsLine(45, y, 50, y, axis);
+        GraphicsLine(590, y, 595, y, axis);
+    }
+    for (int angle = 0; angle <= 180; angle += 10) {
+        const double x = RoundHalfEven(3.0 * angle + 50);
+        GraphicsLine(x, 181 * s, x, 186 * s, axis);
+    }
+    TextAt(24, 7, "0");
+    TextAt(24, 40, "90");
+    TextAt(24, 73, "180");
+    PlaceCursor(4, 32);
+    PrintUsing("& FIELD PATTERN", {plane});
+    TextAt(1, 28, "KORVANE  VER 4.1 QZ5ORB ");
+    TextAt(23, 3, "-60");
+    TextAt(12, 3, "-30");
+    TextAt(1, 3, "  0");
+    TextAt(23, 76, "-60");
+    TextAt(12, 76, "-30");
+    TextAt(1, 76, "  0");
+    return s;
+}
+
+namespace {
+
+void ShowSideLobeCount(int count) {
+    PlaceCursor(25, 1);
+    PrintUsing("NUMBER OF SIDE LOBES =  ###", {count});
+}
+
+}  // namespace
+
+SideLobeCount DrawSideLobeScan(const std::string& plane, float& worst, bool showCount) {
+    SideLobeScanPoints points;
+    const SideLobeCount count = SideLobeScan(plane, worst, &points);
+    if (ScreenMode() == TextMode) return count;
+    const double scale = LinearPlotScale();
+    int16_t lobes = 0;
+    for (int p = 0; p < points.Count; ++p) {
+        if (showCount && points.LobesSoFar[p] != lobes) ShowSideLobeCount(points.LobesSoFar[p]);
+        lobes = points.LobesSoFar[p];
+        GraphicsPixel(LinearPlotX(points.Angle[p]), LinearPlotY(points.Attenuation[p]) * scale,
+                      State.PlotColour);
+    }
+    return count;
+}
+
+void ShowSideLobeScan(const std::string& plane, float& worst) {
+    DrawLinearPlotFrame(plane);
+    DrawSideLobeScan(plane, worst);
+    // A minimiser runs many scans a second: the presenter's pace decides
+    // which of them are seen, so the run never waits for the terminal.
+    MaybePresent();
+    SetColours(State.MainFore, State.MainBack);
+    SetScreenMode(TextMode);
+    ClearScreen();
+}
