@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,10 +53,10 @@ std::string ProblemOf(const std::string& folder, const std::string& target) {
     return "";
 }
 
-// Every quoted include of the files of the layer folders under root.
-IncludeCheck CheckIncludes(const fs::path& root) {
-    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]*)")re");
-    IncludeCheck check;
+// The .cpp and .h files of the layer folders under root, each with its
+// folder, in a fixed order.
+std::vector<std::pair<std::string, fs::path>> SourceFiles(const fs::path& root) {
+    std::vector<std::pair<std::string, fs::path>> found;
     for (const std::vector<std::string>& folders : Layers) {
         for (const std::string& folder : folders) {
             if (!fs::is_directory(root / folder)) continue;
@@ -67,24 +68,65 @@ IncludeCheck CheckIncludes(const fs::path& root) {
                 }
             }
             std::sort(files.begin(), files.end());
-            for (const fs::path& file : files) {
-                ++check.Files;
-                std::ifstream in(file);
-                std::string line;
-                for (int number = 1; std::getline(in, line); ++number) {
-                    std::smatch match;
-                    if (!std::regex_search(line, match, include)) continue;
-                    ++check.Includes;
-                    const std::string problem = ProblemOf(folder, match[1].str());
-                    if (problem.empty()) continue;
-                    check.Problems.push_back(fs::relative(file, root).string() + ":" +
-                                             std::to_string(number) + ": #include \"" +
-                                             match[1].str() + "\" " + problem);
-                }
-            }
+            for (const fs::path& file : files) found.emplace_back(folder, file);
+        }
+    }
+    return found;
+}
+
+// Every quoted include of the files of the layer folders under root.
+IncludeCheck CheckIncludes(const fs::path& root) {
+    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]*)")re");
+    IncludeCheck check;
+    for (const auto& [folder, file] : SourceFiles(root)) {
+        ++check.Files;
+        std::ifstream in(file);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            std::smatch match;
+            if (!std::regex_search(line, match, include)) continue;
+            ++check.Includes;
+            const std::string problem = ProblemOf(folder, match[1].str());
+            if (problem.empty()) continue;
+            check.Problems.push_back(fs::relative(file, root).string() + ":" +
+                                     std::to_string(number) + ": #include \"" + match[1].str() +
+                                     "\" " + problem);
         }
     }
     return check;
+}
+
+// The engine's own parts behind its face (the evaluations, the model check,
+// the pattern passes and the side-lobe scan): the induced-EMF impedances, the
+// steps of an evaluation and the field sum. Only the engine itself uses them.
+const char* const EngineHeadersWithin[] = {"engine/impedance.h"};
+const std::regex EngineNamesWithin(
+    R"re(\b(SelfImpedances?|MutualImpedances?|MutualImpedanceOf|UpdateSelfImpedance|ElementTrigs?|)re"
+    R"re(ElementTrigOf|SolveImpedanceSystem|EnsureWorkArrays|FarFieldResults|MutualEntriesComputed|)re"
+    R"re(FieldTerms|PrepareFieldTerms|ArrayFields?|ReferenceLevel|PatternLevel)\b)re");
+
+// Every use of the engine's own parts outside the engine, "file:line: name" each.
+std::vector<std::string> EngineReachedPastItsFace(const fs::path& root) {
+    std::vector<std::string> problems;
+    for (const auto& [folder, file] : SourceFiles(root)) {
+        if (folder == "engine") continue;
+        std::ifstream in(file);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            const std::string code = line.substr(0, line.find("//"));
+            const std::string where = fs::relative(file, root).string() + ":" + std::to_string(number) + ": ";
+            for (const char* header : EngineHeadersWithin) {
+                if (code.find("\"" + std::string(header) + "\"") != std::string::npos) {
+                    problems.push_back(where + header);
+                }
+            }
+            for (std::sregex_iterator name(code.begin(), code.end(), EngineNamesWithin), end;
+                 name != end; ++name) {
+                problems.push_back(where + name->str());
+            }
+        }
+    }
+    return problems;
 }
 
 TEST(Layers, EveryIncludeOfTheSourcePointsDownOrStaysInItsFolder) {
@@ -93,6 +135,13 @@ TEST(Layers, EveryIncludeOfTheSourcePointsDownOrStaysInItsFolder) {
     ASSERT_GT(check.Files, 50);
     ASSERT_GT(check.Includes, 200);
     for (const std::string& problem : check.Problems) ADD_FAILURE() << problem;
+}
+
+TEST(Layers, CommandsReachTheEngineThroughItsFaceOnly) {
+    ASSERT_GT(CheckIncludes(KORVANE_SOURCE_DIR).Files, 50);
+    for (const std::string& problem : EngineReachedPastItsFace(KORVANE_SOURCE_DIR)) {
+        ADD_FAILURE() << problem << " is the engine's own";
+    }
 }
 
 // A scratch source tree, removed at the end.
@@ -157,6 +206,37 @@ TEST(Layers, AnIncludeThatLeavesItsLayerIsNamedWithItsFileAndLine) {
             c.Line, std::regex(R"re(^\s*#\s*include\s*("[^"]*").*$)re"), "#include $1");
         ASSERT_EQ(check.Problems.size(), 1u);
         EXPECT_EQ(check.Problems[0], std::string(c.File) + ":3: " + include + " " + c.Problem);
+    }
+}
+
+TEST(Layers, AUseOfTheEnginesOwnPartsIsNamedWithItsFileAndLine) {
+    struct Case {
+        const char* File;
+        const char* Line;
+        const char* Found;  // "" when nothing is reported
+    };
+    const Case cases[] = {
+        {"tools/optimiser.cpp", "    UpdateSelfImpedance(variable.Element);", "UpdateSelfImpedance"},
+        {"tools/matching.cpp", "#include \"engine/impedance.h\"", "engine/impedance.h"},
+        {"plots/polar_plot.cpp", "    PrepareFieldTerms(terms);", "PrepareFieldTerms"},
+        {"app/menus.cpp", "SolveImpedanceSystem(re, im);", "SolveImpedanceSystem"},
+        {"tools/optimiser.cpp", "    QuickEvaluateResized(variable.Element);", ""},
+        {"plots/polar_plot.cpp", "    PatternPasses(e, h);", ""},
+        {"tools/optimiser.cpp", "// UpdateSelfImpedance refreshes the element", ""},
+        {"engine/evaluate.cpp", "    UpdateSelfImpedance(i);", ""},
+        {"tests/engine_test.cpp", "    SolveImpedanceSystem(re, im);", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": " + c.Line);
+        ScratchTree tree;
+        ASSERT_FALSE(tree.Root.empty());
+        tree.Write(c.File, "// A file.\n" + std::string(c.Line) + "\n");
+        const std::vector<std::string> problems = EngineReachedPastItsFace(tree.Root);
+        if (*c.Found == '\0') {
+            EXPECT_TRUE(problems.empty()) << problems.front();
+        } else {
+            EXPECT_EQ(problems, std::vector<std::string>{std::string(c.File) + ":2: " + c.Found});
+        }
     }
 }
 
