@@ -1,7 +1,6 @@
 // The layers of the source: every quoted include of a source folder names a
 // file of its own folder or of a layer below it.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <algorithm>
@@ -61,7 +60,8 @@ std::vector<std::pair<std::string, fs::path>> SourceFiles(const fs::path& root) 
         for (const std::string& folder : folders) {
             if (!fs::is_directory(root / folder)) continue;
             std::vector<fs::path> files;
-            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / folder)) {
+            for (const fs::directory_entry& entry :
+                 fs::recursive_directory_iterator(root / folder)) {
                 const std::string extension = entry.path().extension().string();
                 if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h")) {
                     files.push_back(entry.path());
@@ -114,7 +114,8 @@ std::vector<std::string> EngineReachedPastItsFace(const fs::path& root) {
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
             const std::string code = line.substr(0, line.find("//"));
-            const std::string where = fs::relative(file, root).string() + ":" + std::to_string(number) + ": ";
+            const std::string where =
+                fs::relative(file, root).string() + ":" + std::to_string(number) + ": ";
             for (const char* header : EngineHeadersWithin) {
                 if (code.find("\"" + std::string(header) + "\"") != std::string::npos) {
                     problems.push_back(where + header);
@@ -176,8 +177,10 @@ TEST(Layers, AnIncludeThatLeavesItsLayerIsNamedWithItsFileAndLine) {
          "points upward (engine is below ui)"},
         {"platform/files.cpp", "#include \"core/design_state.h\"",
          "points upward (platform is below core)"},
-        {"calc/main.cpp", "#include \"app/menus.h\"", "points sideways (calc and app are siblings)"},
-        {"app/menus.cpp", "#include \"calc/table.h\"", "points sideways (app and calc are siblings)"},
+        {"calc/main.cpp", "#include \"app/menus.h\"",
+         "points sideways (calc and app are siblings)"},
+        {"app/menus.cpp", "#include \"calc/table.h\"",
+         "points sideways (app and calc are siblings)"},
         {"engine/pattern.cpp", "#include \"tests/support/headless.h\"",
          "reaches outside the layers (tests)"},
         {"core/design_file.cpp", "#include \"design_state.h\"", "names no folder"},
@@ -216,7 +219,8 @@ TEST(Layers, AUseOfTheEnginesOwnPartsIsNamedWithItsFileAndLine) {
         const char* Found;  // "" when nothing is reported
     };
     const Case cases[] = {
-        {"tools/optimiser.cpp", "    UpdateSelfImpedance(variable.Element);", "UpdateSelfImpedance"},
+        {"tools/optimiser.cpp", "    UpdateSelfImpedance(variable.Element);",
+         "UpdateSelfImpedance"},
         {"tools/matching.cpp", "#include \"engine/impedance.h\"", "engine/impedance.h"},
         {"plots/polar_plot.cpp", "    PrepareFieldTerms(terms);", "PrepareFieldTerms"},
         {"app/menus.cpp", "SolveImpedanceSystem(re, im);", "SolveImpedanceSystem"},

@@ -107,9 +107,8 @@ TEST_F(LinearPlotScanTest, DrawnScanCountsAsTheEngineAndShowsTheCountOnRequest) 
         EXPECT_FLOAT_EQ(worst, expected);
         // The count as it stood after the last lobe the scan ended.
         const int shown = points.LobesSoFar[points.Count - 1];
-        const std::string row = c.ShowCount
-                                    ? FormatPicture("NUMBER OF SIDE LOBES =  ###", {shown})
-                                    : std::string();
+        const std::string row =
+            c.ShowCount ? FormatPicture("NUMBER OF SIDE LOBES =  ###", {shown}) : std::string();
         EXPECT_EQ(GraphicsTextRow25(), row + std::string(80 - row.size(), ' '));
     }
 }
