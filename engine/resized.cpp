@@ -4,8 +4,8 @@
 #include "engine/impedance.h"
 
 void QuickEvaluateResized(int element) {
-    // The induced-EMF method keeps each element's self impedance between
-    // evaluations; the moment method forms everything it needs each time.
+    // Only the induced-EMF method keeps an element's self impedance between
+    // evaluations; any other model forms what it needs within QuickEvaluate.
     if (State.Model == EngineModel::InducedEmf) UpdateSelfImpedance(element);
     QuickEvaluate();
 }
