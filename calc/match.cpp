@@ -1,12 +1,12 @@
-#include "app/calc_match.h"
+#include "calc/match.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/calc_common.h"
-#include "app/calc_sweep.h"
+#include "calc/common.h"
+#include "calc/sweep.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "plots/matched_sweep.h"

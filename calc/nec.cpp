@@ -1,4 +1,4 @@
-#include "app/calc_nec.h"
+#include "calc/nec.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/calc_common.h"
+#include "calc/common.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 

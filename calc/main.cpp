@@ -2,10 +2,10 @@
 //
 //   korvane-calc FILE          frequency, elements, input impedance, gain, F/B
 //   korvane-calc --json FILE   the same as one JSON object, with the currents
-//   korvane-calc sweep ...     results over a frequency range (app/calc_sweep.h)
-//   korvane-calc match ...     a matching network (app/calc_match.h)
-//   korvane-calc pattern ...   the E- and H-plane patterns (app/calc_pattern.h)
-//   korvane-calc prn2png ...   a printed plot back as a picture (app/calc_prn2png.h)
+//   korvane-calc sweep ...     results over a frequency range (calc/sweep.h)
+//   korvane-calc match ...     a matching network (calc/match.h)
+//   korvane-calc pattern ...   the E- and H-plane patterns (calc/pattern.h)
+//   korvane-calc prn2png ...   a printed plot back as a picture (calc/prn2png.h)
 //   korvane-calc nec FILE      the design as a NEC-2 card deck
 //   korvane-calc --nec2c FILE  KORVANE's and nec2c's figures side by side
 //
@@ -15,12 +15,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/calc_common.h"
-#include "app/calc_match.h"
-#include "app/calc_pattern.h"
-#include "app/calc_prn2png.h"
-#include "app/calc_sweep.h"
-#include "app/calc_nec.h"
+#include "calc/common.h"
+#include "calc/match.h"
+#include "calc/pattern.h"
+#include "calc/prn2png.h"
+#include "calc/sweep.h"
+#include "calc/nec.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "engine/model_check.h"

@@ -1,4 +1,4 @@
-#include "app/calc_common.h"
+#include "calc/common.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "app/calc_prn2png.h"
+#include "calc/prn2png.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "app/calc_common.h"
+#include "calc/common.h"
 #include "platform/png_file.h"
 
 namespace {

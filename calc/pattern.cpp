@@ -1,10 +1,10 @@
-#include "app/calc_pattern.h"
+#include "calc/pattern.h"
 
 #include <cctype>
 #include <cstdio>
 #include <string>
 
-#include "app/calc_common.h"
+#include "calc/common.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "engine/evaluate.h"

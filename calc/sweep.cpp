@@ -1,4 +1,4 @@
-#include "app/calc_sweep.h"
+#include "calc/sweep.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/calc_common.h"
+#include "calc/common.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "platform/png_file.h"
