@@ -1,6 +1,5 @@
 #include "calc/pattern.h"
 
-#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -18,21 +17,9 @@
 
 namespace {
 
-const char* const Usage =
-    "Usage: korvane-calc pattern [--json] FILE\n"
-    "       korvane-calc pattern --png OUT.png [--plot polar|linear] [--plane E|H] [--cga] FILE\n"
-    "The E- and H-plane patterns of the KORVANE design in FILE at the 241 scan\n"
-    "angles from 0 to 180 degrees, as attenuation in dB below the forward\n"
-    "direction (0 to 60).\n"
-    "  (default) CSV: the line angle_deg,h_db,e_db, then one line per angle\n"
-    "  --json    one JSON object: angles_deg, h_db, e_db (arrays), beamwidth_e_deg,\n"
-    "            beamwidth_h_deg (3 dB beamwidths, 0 when never 3 dB down) and\n"
-    "            sidelobes {\"e\": {count, avg_db, max_db}, \"h\": {...}} as the\n"
-    "            linear plot counts them (avg_db and max_db null without lobes)\n"
-    "  --png     the plot screen as the program draws it, in the default colours:\n"
-    "            --plot polar (default) or linear, --plane E or H (linear plot,\n"
-    "            default H, shown as typed), --cga for the 640x200 screen\n"
-    "            instead of 640x350\n";
+int Usage(const std::string& reason) {
+    return CalcMisuse("pattern", reason);
+}
 
 std::string Degrees(float theta) {
     char text[32];
@@ -70,6 +57,7 @@ void PrintJson(const PolarPattern& pattern) {
     const SideLobeCount e = SideLobeScan("E", worst);
     const SideLobeCount h = SideLobeScan("H", worst);
     std::string out = "{";
+    out += "\"model\": \"" + CalcModelName() + "\", ";
     out += "\"angles_deg\": " + JsonArray(pattern.Points, pattern.Angle, nullptr);
     out += ", \"h_db\": " + JsonArray(pattern.Points, nullptr, pattern.AttenuationH);
     out += ", \"e_db\": " + JsonArray(pattern.Points, nullptr, pattern.AttenuationE);
@@ -94,51 +82,19 @@ void DrawPatternScreen(bool linear, const std::string& plane) {
     PrintText(PrintOrContinueQuestion);
 }
 
-int CalcPattern(int argc, char** argv) {
-    bool json = false, cga = false;
-    std::string file, png, plot = "polar", plane = "H";
-    bool haveFile = false, havePlot = false, havePlane = false;
-    for (int a = 1; a < argc; ++a) {
-        const std::string arg = argv[a];
-        const bool hasValue = a + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(Usage, stdout);
-            return 0;
-        }
-        if (arg == "--json" && !json) {
-            json = true;
-        } else if (arg == "--cga" && !cga) {
-            cga = true;
-        } else if (arg == "--png" && png.empty() && hasValue) {
-            png = argv[++a];
-            if (png.empty()) return CalcFail("pattern", "--png needs a file name");
-        } else if (arg == "--plot" && !havePlot && hasValue) {
-            plot = argv[++a];
-            havePlot = true;
-            if (plot != "polar" && plot != "linear") {
-                return CalcFail("pattern", "--plot is polar or linear, not " + plot);
-            }
-        } else if (arg == "--plane" && !havePlane && hasValue) {
-            plane = argv[++a];
-            havePlane = true;
-            if (plane.size() != 1 || (std::toupper(static_cast<unsigned char>(plane[0])) != 'E' &&
-                                      std::toupper(static_cast<unsigned char>(plane[0])) != 'H')) {
-                return CalcFail("pattern", "--plane is E or H, not " + plane);
-            }
-        } else if (!haveFile && (arg.empty() || arg[0] != '-' || arg == "-")) {
-            file = arg;
-            haveFile = true;
-        } else {
-            return CalcFail("pattern", "unexpected argument " + arg + " (see --help)");
-        }
-    }
-    if (!haveFile) return CalcFail("pattern", "no design file given (see --help)");
+int CalcPattern(const CalcArguments& arguments) {
+    const bool json = CalcHas(arguments, "--json"), cga = CalcHas(arguments, "--cga");
+    const std::string file = arguments.Positionals[0], png = CalcTextOf(arguments, "--png");
+    const bool havePlot = CalcHas(arguments, "--plot"), havePlane = CalcHas(arguments, "--plane");
+    const bool linear = CalcChoiceOf(arguments, "--plot", 0) == 1;
+    // The plane as typed: the linear plot shows it so.
+    const std::string plane = CalcTextOf(arguments, "--plane", "H");
     if (png.empty() && (havePlot || havePlane || cga)) {
-        return CalcFail("pattern", "--plot, --plane and --cga go with --png");
+        return Usage("--plot, --plane and --cga go with --png");
     }
-    if (!png.empty() && json) return CalcFail("pattern", "--json and --png exclude each other");
-    if (!png.empty() && havePlane && plot != "linear") {
-        return CalcFail("pattern", "--plane goes with --plot linear");
+    if (!png.empty() && json) return Usage("--json and --png exclude each other");
+    if (!png.empty() && havePlane && !linear) {
+        return Usage("--plane goes with --plot linear");
     }
 
     std::string reason;
@@ -147,7 +103,7 @@ int CalcPattern(int argc, char** argv) {
     if (!png.empty()) {
         SetDefaultOptions();
         State.EgaGraphics = cga ? False : True;
-        DrawPatternScreen(plot == "linear", plane);
+        DrawPatternScreen(linear, plane);
         const bool written = WriteGraphicsPng(png);
         SetScreenMode(TextMode);
         if (!written) return CalcFail(png, "the PNG file cannot be written");
@@ -162,5 +118,5 @@ int CalcPattern(int argc, char** argv) {
     } else {
         PrintCsv(pattern);
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return CalcOutputWritten() ? 0 : 1;
 }
