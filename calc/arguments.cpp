@@ -172,10 +172,13 @@ std::string GlobalLines(const CalcProgram& program, size_t width) {
     return "Options of every subcommand:\n" + OptionLines(Globals(program), width);
 }
 
+// Reads the words against the command's row; false with reason and the
+// place of the word that does not fit (words.size() for what is missing).
 bool ReadWords(const CalcProgram& program, const std::vector<std::string>& words,
-               CalcArguments& arguments, std::string& reason) {
+               CalcArguments& arguments, std::string& reason, size_t& failed) {
     const CalcCommand& command = *arguments.Command;
     bool optionsEnded = false;
+    failed = words.size();
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (!optionsEnded && word == "--") {
@@ -185,6 +188,7 @@ bool ReadWords(const CalcProgram& program, const std::vector<std::string>& words
         if (optionsEnded || !IsOptionWord(word)) {
             if (arguments.Positionals.size() == command.Positionals.size()) {
                 reason = "unexpected argument " + word;
+                failed = i;
                 return false;
             }
             arguments.Positionals.push_back(word);
@@ -194,26 +198,31 @@ bool ReadWords(const CalcProgram& program, const std::vector<std::string>& words
         if (!option) option = Find(program.Globals, word);
         if (!option) {
             reason = "unknown option " + word;
+            failed = i;
             return false;
         }
         if (CalcHas(arguments, word)) {
             reason = word + " given twice";
+            failed = i;
             return false;
         }
         std::string value;
         if (option->Kind != CalcValueKind::Flag) {
             if (i + 1 >= words.size() || words[i + 1].empty() || words[i + 1].rfind("--", 0) == 0) {
                 reason = word + " needs a value";
+                failed = i;
                 return false;
             }
             value = words[++i];
             double number = 0;
             if (option->Kind == CalcValueKind::Number && !CalcNumber(value, number)) {
                 reason = word + ": not a number: " + value;
+                failed = i;
                 return false;
             }
             if (option->Kind == CalcValueKind::Choice && ChoiceIndex(*option, value) < 0) {
                 reason = word + " is " + ChoiceList(*option) + ", not " + value;
+                failed = i;
                 return false;
             }
         }
@@ -265,8 +274,9 @@ bool ParseCalcArguments(const CalcProgram& program, int argc, const char* const*
             return true;
         }
     }
-    if (ReadWords(program, words, arguments, reason)) return true;
-    if (arguments.Command == &program.Commands.front() && at < words.size() &&
+    size_t failed = 0;
+    if (ReadWords(program, words, arguments, reason, failed)) return true;
+    if (arguments.Command == &program.Commands.front() && at < failed && failed < words.size() &&
         !IsOptionWord(words[at]) && LooksLikeSubcommand(words[at])) {
         reason = "unknown subcommand " + words[at];
     }
