@@ -32,8 +32,7 @@ const CalcOption* Find(const std::vector<CalcOption>& options, const std::string
     return nullptr;
 }
 
-const CalcArguments::Given* GivenOption(const CalcArguments& arguments,
-                                        const std::string& option) {
+const CalcArguments::Given* GivenOption(const CalcArguments& arguments, const std::string& option) {
     for (const CalcArguments::Given& given : arguments.Options) {
         if (option == given.Option->Name) return &given;
     }
@@ -54,8 +53,7 @@ std::vector<std::string> Choices(const CalcOption& option) {
 }
 
 bool SameCaseBlind(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -163,7 +161,8 @@ std::vector<const CalcOption*> Globals(const CalcProgram& program) {
 // The width of the first column for the options of a command and the globals.
 size_t ShownWidth(const CalcProgram& program, const CalcCommand& command) {
     size_t width = 0;
-    for (const CalcOption* option : Globals(program)) width = std::max(width, Shown(*option).size());
+    for (const CalcOption* option : Globals(program))
+        width = std::max(width, Shown(*option).size());
     for (const CalcOption& option : command.Options) width = std::max(width, Shown(option).size());
     return width;
 }
@@ -338,7 +337,8 @@ std::string CalcHelp(const CalcProgram& program, const CalcCommand* command) {
 }
 
 int CalcMisuse(const std::string& command, const std::string& reason) {
-    const std::string name = command.empty() ? std::string(ProgramName) : ProgramName + (" " + command);
+    const std::string name =
+        command.empty() ? std::string(ProgramName) : ProgramName + (" " + command);
     std::fprintf(stderr, "%s: %s%s (see %s --help)\n", ProgramName,
                  command.empty() ? "" : (command + ": ").c_str(), reason.c_str(), name.c_str());
     return 1;

@@ -17,12 +17,13 @@ const CalcPositional DesignFile{"FILE", "no design file given"};
 // The choices of --model in the order of EngineModel.
 void ApplyModel(const CalcArguments& arguments) {
     State.Model = CalcChoiceOf(arguments, "--model", 0) == 1 ? EngineModel::MomentMethod
-                                                              : EngineModel::InducedEmf;
+                                                             : EngineModel::InducedEmf;
 }
 
 const CalcProgram Program{
     {
-        {"", "",
+        {"",
+         "",
          {DesignFile},
          {
              {"--json", Kind::Flag, nullptr,
@@ -37,7 +38,8 @@ const CalcProgram Program{
          "input impedance, forward gain (dBi) and front-to-back ratio (dB).\n"
          "FILE \"-\" reads the design from standard input.\n",
          CalcEvaluate},
-        {"sweep", "results over a frequency range as CSV, a Touchstone file or a PNG",
+        {"sweep",
+         "results over a frequency range as CSV, a Touchstone file or a PNG",
          {DesignFile},
          {
              {"--from", Kind::Number, "F1", "the first frequency, MHz", true},
@@ -56,7 +58,8 @@ const CalcProgram Program{
          "against Z ohms at the driven element); frequencies outside the model are\n"
          "left out, and the status is 1 when none is left.\n",
          CalcSweep},
-        {"match", "a gamma, tee or folded-dipole match, and its matched sweep",
+        {"match",
+         "a gamma, tee or folded-dipole match, and its matched sweep",
          {{"gamma|tee|folded", "gamma, tee or folded is needed"}, DesignFile},
          {
              {"--arm-diameter", Kind::Number, "D", "the arm's diameter, metres, up to 1"},
@@ -76,7 +79,8 @@ const CalcProgram Program{
          "also the matched sweep as CSV freq_mhz,vswr,matched_gain_dbi (in JSON the\n"
          "key sweep).\n",
          CalcMatch},
-        {"pattern", "the E- and H-plane patterns as CSV, JSON or the plot as a PNG",
+        {"pattern",
+         "the E- and H-plane patterns as CSV, JSON or the plot as a PNG",
          {DesignFile},
          {
              {"--json", Kind::Flag, nullptr,
@@ -96,7 +100,8 @@ const CalcProgram Program{
          "direction (0 to 60): by default CSV, the line angle_deg,h_db,e_db and then\n"
          "one line per angle.\n",
          CalcPattern},
-        {"prn2png", "a printer file holding a printed plot as a PNG of the page",
+        {"prn2png",
+         "a printer file holding a printed plot as a PNG of the page",
          {{"IN", "give a printer file and a PNG file"},
           {"OUT.png", "give a printer file and a PNG file"}},
          {},
@@ -105,7 +110,8 @@ const CalcProgram Program{
          "printed page area: black dots on white paper, one picture pixel per dot,\n"
          "8 rows per band, the bands down the page in the order printed.\n",
          CalcPrnToPng},
-        {"nec", "the design as a NEC-2 card deck",
+        {"nec",
+         "the design as a NEC-2 card deck",
          {DesignFile},
          {},
          "Prints the design in FILE as a NEC-2 card deck on standard output.\n",

@@ -86,7 +86,8 @@ int CalcSweep(const CalcArguments& arguments) {
     const std::string file = arguments.Positionals[0];
     const std::string touchstone = CalcTextOf(arguments, "--touchstone");
     const std::string png = CalcTextOf(arguments, "--png");
-    const double from = CalcNumberOf(arguments, "--from", 0), to = CalcNumberOf(arguments, "--to", 0);
+    const double from = CalcNumberOf(arguments, "--from", 0);
+    const double to = CalcNumberOf(arguments, "--to", 0);
     const double z0 = CalcNumberOf(arguments, "--z0", 50);
     const bool cga = CalcHas(arguments, "--cga");
     if (!(from > 0) || !(to > from) || to > 1e6) {

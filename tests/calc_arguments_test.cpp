@@ -20,9 +20,14 @@ int NoHandler(const CalcArguments&) {
 // A table as a new subcommand would be added to the program's: one row each.
 const CalcProgram Small{
     {
-        {"", "", {{"FILE", "no file given"}}, {{"--json", CalcValueKind::Flag, nullptr, "json"}},
-         "The default.\n", NoHandler},
-        {"run", "runs",
+        {"",
+         "",
+         {{"FILE", "no file given"}},
+         {{"--json", CalcValueKind::Flag, nullptr, "json"}},
+         "The default.\n",
+         NoHandler},
+        {"run",
+         "runs",
          {{"IN", "IN is needed"}, {"OUT", "OUT is needed"}},
          {
              {"--count", CalcValueKind::Number, "N", "how many", true},
@@ -32,7 +37,8 @@ const CalcProgram Small{
               "says nothing at all while it runs, not even when it is done with all it was "
               "asked to do"},
          },
-         "Runs.\n", NoHandler},
+         "Runs.\n",
+         NoHandler},
     },
     {{"--level", CalcValueKind::Choice, "low|high", "the level"}},
     "The end.\n",
@@ -99,7 +105,8 @@ TEST(CalcParser, EveryMisuseHasItsReason) {
         {{"run", "a", "b", "--count", "2", "--name", ""}, "run", "--name needs a value"},
         {{"run", "a", "b", "--count", "two"}, "run", "--count: not a number: two"},
         {{"run", "a", "b", "--count", "1e999"}, "run", "--count: not a number: 1e999"},
-        {{"run", "a", "b", "--count", "2", "--shape", "oval"}, "run",
+        {{"run", "a", "b", "--count", "2", "--shape", "oval"},
+         "run",
          "--shape is round, square or flat, not oval"},
         {{"run", "a", "b", "--count", "2", "--json"}, "run", "unknown option --json"},
         {{"runn", "a", "b"}, "", "unknown subcommand runn"},
@@ -117,9 +124,10 @@ TEST(CalcParser, EveryMisuseHasItsReason) {
 }
 
 TEST(CalcParser, HelpWinsAnywhereBeforeTheEndOfOptions) {
-    for (const std::vector<const char*>& words :
-         {std::vector<const char*>{"--help"}, {"-h", "run"}, {"run", "--count", "x", "--help"},
-          {"--level", "low", "run", "-h"}}) {
+    for (const std::vector<const char*>& words : {std::vector<const char*>{"--help"},
+                                                  {"-h", "run"},
+                                                  {"run", "--count", "x", "--help"},
+                                                  {"--level", "low", "run", "-h"}}) {
         const Parsed p = Parse(words);
         EXPECT_TRUE(p.Ok) << p.Reason;
         EXPECT_TRUE(p.Arguments.Help);
@@ -192,18 +200,21 @@ TEST_F(CalcCommandLine, EveryMisuseGetsItsMessageAndStatusOne) {
         {"sweep REF.KVN --from 140", "sweep: --to is needed (see korvane-calc sweep --help)"},
         {"sweep REF.KVN --from 140 --from 141 --to 148",
          "sweep: --from given twice (see korvane-calc sweep --help)"},
-        {"sweep --from 140 --to 148", "sweep: no design file given (see korvane-calc sweep --help)"},
+        {"sweep --from 140 --to 148",
+         "sweep: no design file given (see korvane-calc sweep --help)"},
         {"", "no design file given (see korvane-calc --help)"},
         {"REF.KVN REF.KVN", "unexpected argument REF.KVN (see korvane-calc --help)"},
         {"--json --json REF.KVN", "--json given twice (see korvane-calc --help)"},
         {"--frob REF.KVN", "unknown option --frob (see korvane-calc --help)"},
-        {"sweeep REF.KVN --from 140 --to 148", "unknown subcommand sweeep (see korvane-calc --help)"},
+        {"sweeep REF.KVN --from 140 --to 148",
+         "unknown subcommand sweeep (see korvane-calc --help)"},
         {"match", "match: gamma, tee or folded is needed (see korvane-calc match --help)"},
         {"match gamma", "match: no design file given (see korvane-calc match --help)"},
         {"match gamma REF.KVN REF.KVN",
          "match: unexpected argument REF.KVN (see korvane-calc match --help)"},
         {"match delta REF.KVN",
-         "match: not a kind of match: delta (gamma, tee or folded) (see korvane-calc match --help)"},
+         "match: not a kind of match: delta (gamma, tee or folded) (see korvane-calc match "
+         "--help)"},
         {"pattern --png", "pattern: --png needs a value (see korvane-calc pattern --help)"},
         {"pattern --png x.png --plot bar REF.KVN",
          "pattern: --plot is polar or linear, not bar (see korvane-calc pattern --help)"},
