@@ -2,8 +2,10 @@
 // program's misuses, help texts and global options run as a program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,93 @@ TEST(CalcParser, HelpIsMadeFromTheTable) {
               "  --level low|high           the level\n"
               "  --help                     show this text\n");
     EXPECT_EQ(CalcHelp(Small, &Small.Commands[0]), CalcHelp(Small, nullptr));
+}
+
+// Random lines over the program's own words: a line is either refused with
+// one of the parser's reasons, or read so that every positional and required
+// option is there, and writing the reading out again reads the same.
+TEST(CalcParser, RandomLinesAreReadOrRefusedConsistently) {
+    const CalcProgram& program = KorvaneCalc();
+    std::vector<std::string> vocabulary = {"-",   "--", "REF.KVN", "x.png",  "12",  "-3",
+                                           "abc", "",   "E",       "linear", "MOM", "tee"};
+    for (const CalcCommand& command : program.Commands) {
+        if (*command.Name) vocabulary.push_back(command.Name);
+        for (const CalcOption& option : command.Options) vocabulary.push_back(option.Name);
+    }
+    for (const CalcOption& option : program.Globals) vocabulary.push_back(option.Name);
+    std::vector<std::string> missing;
+    for (const CalcCommand& command : program.Commands) {
+        for (const CalcPositional& positional : command.Positionals) {
+            missing.push_back(positional.Missing);
+        }
+    }
+    auto isReason = [&](const std::string& reason) {
+        auto starts = [&](const char* text) { return reason.rfind(text, 0) == 0; };
+        auto ends = [&](const std::string& text) {
+            return reason.size() >= text.size() &&
+                   reason.compare(reason.size() - text.size(), text.size(), text) == 0;
+        };
+        return starts("unexpected argument ") || starts("unknown option ") ||
+               starts("unknown subcommand ") || ends(" given twice") || ends(" needs a value") ||
+               ends(" is needed") || reason.find(": not a number: ") != std::string::npos ||
+               reason.find(", not ") != std::string::npos ||
+               std::find(missing.begin(), missing.end(), reason) != missing.end();
+    };
+    std::mt19937 random(20261221);
+    int read = 0;
+    for (int line = 0; line < 20000; ++line) {
+        std::vector<std::string> words;
+        const int count = static_cast<int>(random() % 9);
+        for (int w = 0; w < count; ++w) words.push_back(vocabulary[random() % vocabulary.size()]);
+        std::vector<const char*> argv{"korvane-calc"};
+        for (const std::string& word : words) argv.push_back(word.c_str());
+        std::string joined;
+        for (const std::string& word : words) joined += "'" + word + "' ";
+        SCOPED_TRACE(joined);
+        CalcArguments arguments;
+        std::string reason;
+        const bool ok = ParseCalcArguments(program, static_cast<int>(argv.size()), argv.data(),
+                                           arguments, reason);
+        ASSERT_NE(arguments.Command, nullptr);
+        if (!ok) {
+            ASSERT_TRUE(isReason(reason)) << reason;
+            continue;
+        }
+        if (arguments.Help) continue;
+        ++read;
+        const CalcCommand& command = *arguments.Command;
+        ASSERT_EQ(arguments.Positionals.size(), command.Positionals.size());
+        for (const CalcOption& option : command.Options) {
+            if (option.Required) {
+                EXPECT_TRUE(CalcHas(arguments, option.Name)) << option.Name;
+            }
+        }
+        // Written out again: the subcommand, each option and value, then the
+        // positionals after "--".
+        std::vector<std::string> again;
+        if (*command.Name) again.push_back(command.Name);
+        for (const CalcArguments::Given& given : arguments.Options) {
+            again.push_back(given.Option->Name);
+            if (given.Option->Kind != CalcValueKind::Flag) again.push_back(given.Value);
+        }
+        again.push_back("--");
+        for (const std::string& positional : arguments.Positionals) again.push_back(positional);
+        std::vector<const char*> argv2{"korvane-calc"};
+        for (const std::string& word : again) argv2.push_back(word.c_str());
+        CalcArguments second;
+        ASSERT_TRUE(ParseCalcArguments(program, static_cast<int>(argv2.size()), argv2.data(),
+                                       second, reason))
+            << reason;
+        EXPECT_EQ(second.Command, arguments.Command);
+        EXPECT_EQ(second.Positionals, arguments.Positionals);
+        ASSERT_EQ(second.Options.size(), arguments.Options.size());
+        for (size_t i = 0; i < second.Options.size(); ++i) {
+            EXPECT_EQ(second.Options[i].Option, arguments.Options[i].Option);
+            EXPECT_EQ(second.Options[i].Value, arguments.Options[i].Value);
+        }
+    }
+    // The lines exercise both ways.
+    EXPECT_GT(read, 100);
 }
 
 // ---- The program itself ----
