@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/calc_common.h"
-#include "app/calc_nec.h"
+#include "calc/common.h"
+#include "calc/nec.h"
 #include "core/design_state.h"
 #include "tests/reference_design.h"
 

@@ -1,9 +1,9 @@
-#include "app/calc_prn2png.h"
+#include "calc/prn2png.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "app/calc_common.h"
+#include "calc/common.h"
 #include "platform/png_file.h"
 
 namespace {
@@ -12,13 +12,6 @@ constexpr char Esc = 27;
 constexpr int PinsPerBand = 8;
 // A printer file may hold many prints; one plot print is about 30 KB.
 constexpr std::uintmax_t LargestPrint = std::uintmax_t{64} << 20;
-
-const char* const Usage =
-    "Usage: korvane-calc prn2png IN OUT.png\n"
-    "Turns a printer file that holds a printed plot (the bit-image bands of the\n"
-    "plot print, with or without the header text) into a PNG picture of the\n"
-    "printed page area: black dots on white paper, one picture pixel per dot,\n"
-    "8 rows per band, the bands down the page in the order printed.\n";
 
 }  // namespace
 
@@ -56,20 +49,8 @@ bool PrintedPage(const std::string& bytes, int& width, int& height, std::vector<
     return true;
 }
 
-int CalcPrnToPng(int argc, char** argv) {
-    std::vector<std::string> names;
-    for (int a = 1; a < argc; ++a) {
-        const std::string arg = argv[a];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(Usage, stdout);
-            return 0;
-        }
-        if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            return CalcFail("prn2png", "unexpected argument " + arg + " (see --help)");
-        }
-        names.push_back(arg);
-    }
-    if (names.size() != 2) return CalcFail("prn2png", "give a printer file and a PNG file");
+int CalcPrnToPng(const CalcArguments& arguments) {
+    const std::vector<std::string>& names = arguments.Positionals;
     std::string bytes, reason;
     if (!CalcReadFile(names[0], LargestPrint, bytes, reason)) return CalcFail(names[0], reason);
     int width = 0, height = 0;

@@ -2,5 +2,7 @@
 // with a range the matched sweep's VSWR and matched gain.
 #pragma once
 
-// argv holds the words after "match"; returns the exit status.
-int CalcMatch(int argc, char** argv);
+#include "calc/arguments.h"
+
+// korvane-calc match gamma|tee|folded FILE ...; returns the exit status.
+int CalcMatch(const CalcArguments& arguments);

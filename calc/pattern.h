@@ -4,9 +4,11 @@
 
 #include <string>
 
-// korvane-calc pattern [--json | --png OUT.png --plot polar|linear
-// [--plane E|H] [--cga]] FILE; args[0] is "pattern". Returns the exit status.
-int CalcPattern(int argc, char** argv);
+#include "calc/arguments.h"
+
+// korvane-calc pattern [--json | --png OUT.png [--plot polar|linear]
+// [--plane E|H] [--cga]] FILE. Returns the exit status.
+int CalcPattern(const CalcArguments& arguments);
 
 // The plot screen exactly as the program shows it at its print question (the
 // polar plot, or the linear plot of plane), drawn in memory from the design

@@ -243,4 +243,32 @@ TEST_F(CalcSweepMatch, MatchRefusesBadArguments) {
     }
 }
 
+// A bad --points says the same in both subcommands.
+TEST_F(CalcSweepMatch, PointsMessagesAreTheSameForSweepAndMatch) {
+    const struct {
+        const char* Points;
+        const char* Reason;
+    } cases[] = {
+        {"1", "--points must be a whole number from 2 to 100000"},
+        {"0", "--points must be a whole number from 2 to 100000"},
+        {"-1", "--points must be a whole number from 2 to 100000"},
+        {"2.5", "--points must be a whole number from 2 to 100000"},
+        {"100001", "--points must be a whole number from 2 to 100000"},
+        {"abc", "--points: not a number: abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Points);
+        for (const std::string command : {"sweep", "match gamma"}) {
+            const std::string name = command.substr(0, 5);
+            const CalcRun run = Calc(command + " REF.KVN --from 140 --to 148 --points " + c.Points);
+            EXPECT_EQ(run.Status, 1);
+            EXPECT_EQ(run.Out, "");
+            EXPECT_EQ(run.Err, "korvane-calc: " + name + ": " + c.Reason + " (see korvane-calc " +
+                                   name + " --help)\n");
+        }
+    }
+    // The largest count is a sweep.
+    EXPECT_EQ(Calc("match gamma REF.KVN --from 140 --to 148 --points 100000").Status, 0);
+}
+
 }  // namespace

@@ -4,11 +4,10 @@
 
 #include <string>
 
-// argv holds the words after "sweep"; returns the exit status.
-int CalcSweep(int argc, char** argv);
+#include "calc/arguments.h"
 
-// A whole word that is a finite number.
-bool CalcNumber(const std::string& text, double& value);
+// korvane-calc sweep FILE --from F1 --to F2 ...; returns the exit status.
+int CalcSweep(const CalcArguments& arguments);
 
 // The shortest text that reads back as the same 32-bit value.
 std::string CalcShortNumber(float value);
@@ -19,3 +18,8 @@ float CalcSweepFrequency(double from, double to, int points, int i);
 
 // Most points a sweep of korvane-calc computes.
 constexpr int CalcMostPoints = 100000;
+
+// The --points given (or otherwise) as a count of sweep points; false with
+// reason when it is not a whole number from 2 to CalcMostPoints.
+bool CalcPointCount(const CalcArguments& arguments, int otherwise, int& count,
+                    std::string& reason);

@@ -1,4 +1,4 @@
-#include "app/calc_nec.h"
+#include "calc/nec.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/calc_common.h"
+#include "calc/common.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 
@@ -230,11 +230,12 @@ bool RunNec2c(NecFigures& figures, std::string& reason) {
     return ok;
 }
 
-int CalcNecDeck(const std::string& file) {
+int CalcNecDeck(const CalcArguments& arguments) {
+    const std::string& file = arguments.Positionals[0];
     std::string reason;
     if (!CalcLoadDesign(file, reason)) return CalcFail(file, reason);
     std::fputs(NecDeck().c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return CalcOutputWritten() ? 0 : 1;
 }
 
 int CalcCompareNec2c(const std::string& file, bool json) {
@@ -265,18 +266,19 @@ int CalcCompareNec2c(const std::string& file, bool json) {
             difference += sep + "\"" + row.Key + "\": " + Json(row.Korvane - row.Nec);
         }
         std::printf(
-            "{\"frequency_mhz\": %s, \"elements\": %d, \"korvane\": {%s}, \"nec2\": {%s}, "
-            "\"difference\": {%s}}\n",
-            JsonNumber(State.Design.Frequency).c_str(), State.Design.ElementCount, korvane.c_str(), nec2.c_str(),
-            difference.c_str());
+            "{\"model\": \"%s\", \"frequency_mhz\": %s, \"elements\": %d, \"korvane\": {%s}, "
+            "\"nec2\": {%s}, \"difference\": {%s}}\n",
+            CalcModelName().c_str(), JsonNumber(State.Design.Frequency).c_str(),
+            State.Design.ElementCount, korvane.c_str(), nec2.c_str(), difference.c_str());
     } else {
-        std::printf("%s: %d elements at %s MHz\n", file.c_str(), State.Design.ElementCount,
-                    CalcTrimmed(Number(State.Design.Frequency)).c_str());
+        std::printf("%s: %d elements at %s MHz, KORVANE's %s model\n", file.c_str(),
+                    State.Design.ElementCount, CalcTrimmed(Number(State.Design.Frequency)).c_str(),
+                    CalcModelText().c_str());
         std::printf("%-24s %10s %10s %12s\n", "", "KORVANE", "NEC-2", "difference");
         for (const Row& row : rows) {
             std::printf("%-24s %10s %10s %12s\n", row.Label, Fixed(row.Korvane).c_str(),
                         Fixed(row.Nec).c_str(), Fixed(row.Korvane - row.Nec).c_str());
         }
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return CalcOutputWritten() ? 0 : 1;
 }

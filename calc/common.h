@@ -1,5 +1,5 @@
 // What the subcommands of korvane-calc share: messages, loading a design file
-// into State, and JSON numbers.
+// into State, numbers in and out, and the engine model's name.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,9 @@ bool CalcReadFile(const std::string& name, std::uintmax_t largest, std::string& 
                   std::string& reason);
 
 // Reads the design file NAME whole, checks it and puts it into State (after a
-// reset of the whole record), then checks that the design lies inside the
-// model. Nothing is evaluated. False with reason set when any step fails.
+// reset of the whole record that keeps State.Model, the command line's), then
+// checks that the design lies inside the model. Nothing is evaluated. False
+// with reason set when any step fails.
 bool CalcLoadDesign(const std::string& name, std::string& reason);
 
 // A number for JSON: enough digits to give back the same 32-bit value, null
@@ -24,3 +25,12 @@ std::string JsonNumber(float value);
 
 // Text without its leading and trailing blanks.
 std::string CalcTrimmed(const std::string& text);
+
+// A whole word that is a finite number.
+bool CalcNumber(const std::string& text, double& value);
+
+// The engine model of State.Model as the JSON key "model" gives it ("emf",
+// "mom"; the choices of --model), and as text says it ("induced-EMF",
+// "moment-method").
+std::string CalcModelName();
+std::string CalcModelText();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "calc/arguments.h"
+
 // The page area of the bit-image bands (ESC "K" n1 n2 and n1 + 256 n2 column
 // bytes) in bytes, text and other codes passed over: width = the longest
 // band's column count, height = 8 dots per band, band after band down the
@@ -15,5 +17,5 @@
 bool PrintedPage(const std::string& bytes, int& width, int& height, std::vector<uint8_t>& dots,
                  std::string& reason);
 
-// korvane-calc prn2png IN OUT.png; args[0] is "prn2png". Returns the exit status.
-int CalcPrnToPng(int argc, char** argv);
+// korvane-calc prn2png IN OUT.png. Returns the exit status.
+int CalcPrnToPng(const CalcArguments& arguments);

@@ -172,7 +172,7 @@ TEST_F(KorvaneCalc, MissingFileAndUsage) {
 
     CalcRun help = Calc("--help");
     EXPECT_EQ(help.Status, 0);
-    EXPECT_NE(help.Out.find("Usage: korvane-calc [--json] FILE"), std::string::npos);
+    EXPECT_NE(help.Out.find("Usage: korvane-calc [--json] [--nec2c] FILE"), std::string::npos);
     EXPECT_NE(help.Out.find("dBi"), std::string::npos);
 }
 

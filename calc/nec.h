@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "calc/arguments.h"
+
 // What a NEC-2 run gives for the design: the input impedance at the source,
 // and the total power gain (dBi) straight ahead (+x) and straight behind.
 struct NecFigures {
@@ -27,6 +29,6 @@ bool ReadNecOutput(const std::string& output, NecFigures& figures, std::string& 
 bool RunNec2c(NecFigures& figures, std::string& reason);
 
 // korvane-calc nec FILE: the deck on standard output. Returns the exit status.
-int CalcNecDeck(const std::string& file);
+int CalcNecDeck(const CalcArguments& arguments);
 // korvane-calc --nec2c [--json] FILE: KORVANE and NEC-2 side by side.
 int CalcCompareNec2c(const std::string& file, bool json);

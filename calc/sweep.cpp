@@ -1,15 +1,16 @@
-#include "app/calc_sweep.h"
+#include "calc/sweep.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <vector>
 
-#include "app/calc_common.h"
+#include "calc/common.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
+#include "platform/files.h"
 #include "platform/png_file.h"
 #include "plots/frequency_sweep.h"
 
@@ -35,10 +36,10 @@ bool Reflection(double r, double x, double z0, double& re, double& im, double& s
     return std::isfinite(swr);
 }
 
+// The sweep as a Touchstone one-port file, written whole or not at all.
 bool WriteTouchstone(const std::string& name, const std::string& design, double z0,
                      const std::vector<SweepRow>& rows) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    std::ostringstream out;
     out << "! KORVANE frequency sweep of " << design << "\n";
     out << "! S11: the driven element's input reflection against " << CalcShortNumber(z0)
         << " ohms\n";
@@ -48,37 +49,14 @@ bool WriteTouchstone(const std::string& name, const std::string& design, double 
             << CalcShortNumber(static_cast<float>(row.ReflectionRe)) << " "
             << CalcShortNumber(static_cast<float>(row.ReflectionIm)) << "\n";
     }
-    out.flush();
-    return static_cast<bool>(out);
-}
-
-bool TakeValue(int argc, char** argv, int& a, double& value, std::string& reason) {
-    const std::string option = argv[a];
-    if (a + 1 >= argc) {
-        reason = option + " needs a value";
-        return false;
-    }
-    ++a;
-    if (!CalcNumber(argv[a], value)) {
-        reason = option + ": not a number: " + argv[a];
-        return false;
-    }
-    return true;
+    return ReplaceFileWhole(name, out.str()) == 0;
 }
 
 int Usage(const std::string& reason) {
-    std::fprintf(stderr, "korvane-calc: sweep: %s (see --help)\n", reason.c_str());
-    return 1;
+    return CalcMisuse("sweep", reason);
 }
 
 }  // namespace
-
-bool CalcNumber(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && std::isfinite(value);
-}
 
 std::string CalcShortNumber(float value) {
     if (!std::isfinite(value)) return "";
@@ -93,47 +71,36 @@ float CalcSweepFrequency(double from, double to, int points, int i) {
     return static_cast<float>(from + (to - from) * i / (points - 1));
 }
 
-int CalcSweep(int argc, char** argv) {
-    std::string file, touchstone, png;
-    double from = 0, to = 0, points = 51, z0 = 50;
-    bool haveFrom = false, haveTo = false, cga = false;
-    for (int a = 0; a < argc; ++a) {
-        const std::string arg = argv[a];
-        std::string reason;
-        if (arg == "--from") {
-            if (!TakeValue(argc, argv, a, from, reason)) return Usage(reason);
-            haveFrom = true;
-        } else if (arg == "--to") {
-            if (!TakeValue(argc, argv, a, to, reason)) return Usage(reason);
-            haveTo = true;
-        } else if (arg == "--points") {
-            if (!TakeValue(argc, argv, a, points, reason)) return Usage(reason);
-        } else if (arg == "--z0") {
-            if (!TakeValue(argc, argv, a, z0, reason)) return Usage(reason);
-        } else if (arg == "--cga") {
-            cga = true;
-        } else if ((arg == "--touchstone" || arg == "--png") && a + 1 < argc) {
-            (arg == "--png" ? png : touchstone) = argv[++a];
-        } else if (file.empty() && !arg.empty() && (arg[0] != '-' || arg == "-")) {
-            file = arg;
-        } else {
-            return Usage("unexpected argument " + arg);
-        }
+bool CalcPointCount(const CalcArguments& arguments, int otherwise, int& count,
+                    std::string& reason) {
+    const double points = CalcNumberOf(arguments, "--points", otherwise);
+    if (points != std::floor(points) || points < 2 || points > CalcMostPoints) {
+        reason = "--points must be a whole number from 2 to " + std::to_string(CalcMostPoints);
+        return false;
     }
-    if (file.empty()) return Usage("no design file given");
-    if (!haveFrom || !haveTo) return Usage("--from and --to are needed");
+    count = static_cast<int>(points);
+    return true;
+}
+
+int CalcSweep(const CalcArguments& arguments) {
+    const std::string file = arguments.Positionals[0];
+    const std::string touchstone = CalcTextOf(arguments, "--touchstone");
+    const std::string png = CalcTextOf(arguments, "--png");
+    const double from = CalcNumberOf(arguments, "--from", 0);
+    const double to = CalcNumberOf(arguments, "--to", 0);
+    const double z0 = CalcNumberOf(arguments, "--z0", 50);
+    const bool cga = CalcHas(arguments, "--cga");
     if (!(from > 0) || !(to > from) || to > 1e6) {
         return Usage("the range must run upwards from a frequency above 0 MHz");
     }
-    if (points != std::floor(points) || points < 2 || points > CalcMostPoints) {
-        return Usage("--points must be a whole number from 2 to " + std::to_string(CalcMostPoints));
-    }
+    int count = 0;
+    std::string invalid;
+    if (!CalcPointCount(arguments, 51, count, invalid)) return Usage(invalid);
     if (!(z0 > 0)) return Usage("--z0 must be above 0 ohms");
     if (cga && png.empty()) return Usage("--cga goes with --png");
 
     std::string reason;
     if (!CalcLoadDesign(file, reason)) return CalcFail(file, reason);
-    const int count = static_cast<int>(points);
     std::vector<SweepRow> rows;
     for (int i = 0; i < count; ++i) {
         const float f = CalcSweepFrequency(from, to, count, i);
@@ -153,7 +120,7 @@ int CalcSweep(int argc, char** argv) {
                     CalcShortNumber(row.ZinReal).c_str(), CalcShortNumber(row.ZinImag).c_str(),
                     CalcShortNumber(static_cast<float>(row.Swr)).c_str());
     }
-    if (std::fflush(stdout) != 0) return 1;
+    if (!CalcOutputWritten()) return 1;
 
     int status =
         rows.empty() ? CalcFail(file, "NO FREQUENCY OF THE RANGE LIES INSIDE THE MODEL") : 0;

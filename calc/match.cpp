@@ -1,12 +1,12 @@
-#include "app/calc_match.h"
+#include "calc/match.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/calc_common.h"
-#include "app/calc_sweep.h"
+#include "calc/common.h"
+#include "calc/sweep.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "plots/matched_sweep.h"
@@ -19,8 +19,7 @@ struct MatchedRow {
 };
 
 int Usage(const std::string& reason) {
-    std::fprintf(stderr, "korvane-calc: match: %s (see --help)\n", reason.c_str());
-    return 1;
+    return CalcMisuse("match", reason);
 }
 
 std::string JsonOrNull(bool shown, float value) {
@@ -30,6 +29,7 @@ std::string JsonOrNull(bool shown, float value) {
 void PrintJson(MatchKind kind, bool ok, const std::vector<MatchedRow>& rows, bool swept) {
     const bool diameter = kind != FoldedKind;
     std::string out = "{";
+    out += "\"model\": \"" + CalcModelName() + "\", ";
     out += "\"type\": \"" + std::string(MatchTypeName(kind)) + "\"";
     out += std::string(", \"ok\": ") + (ok ? "true" : "false");
     out += ", \"arm_length_m\": " + JsonOrNull(ok, State.MatchArmLength);
@@ -68,9 +68,8 @@ void PrintText(MatchKind kind) {
 
 }  // namespace
 
-int CalcMatch(int argc, char** argv) {
-    if (argc < 1) return Usage("gamma, tee or folded is needed");
-    const std::string kindName = argv[0];
+int CalcMatch(const CalcArguments& arguments) {
+    const std::string kindName = arguments.Positionals[0];
     MatchKind kind;
     if (kindName == "gamma") {
         kind = GammaKind;
@@ -89,47 +88,30 @@ int CalcMatch(int argc, char** argv) {
         double Value = 0;
     };
     Given diameter{"--arm-diameter", 1}, spacing{"--arm-spacing", 1}, target{"--target", 1000};
-    Given from{"--from", 1e6}, to{"--to", 1e6}, points{"--points", CalcMostPoints};
-    Given* const numbers[] = {&diameter, &spacing, &target, &from, &to, &points};
-    std::string file;
-    bool json = false;
-    for (int a = 1; a < argc; ++a) {
-        const std::string arg = argv[a];
-        Given* option = nullptr;
-        for (Given* g : numbers) {
-            if (arg == g->Option) option = g;
+    Given from{"--from", 1e6}, to{"--to", 1e6};
+    Given* const numbers[] = {&diameter, &spacing, &target, &from, &to};
+    const std::string file = arguments.Positionals[1];
+    const bool json = CalcHas(arguments, "--json");
+    for (Given* option : numbers) {
+        if (!CalcHas(arguments, option->Option)) continue;
+        option->Value = CalcNumberOf(arguments, option->Option, 0);
+        if (option->Value < 0 || option->Value > option->Maximum) {
+            return Usage(std::string(option->Option) + " must lie between 0 and " +
+                         CalcShortNumber(static_cast<float>(option->Maximum)));
         }
-        if (option != nullptr) {
-            if (a + 1 >= argc) return Usage(arg + " needs a value");
-            if (!CalcNumber(argv[++a], option->Value)) {
-                return Usage(arg + ": not a number: " + argv[a]);
-            }
-            if (option->Value < 0 || option->Value > option->Maximum) {
-                return Usage(arg + " must lie between 0 and " +
-                             CalcShortNumber(static_cast<float>(option->Maximum)));
-            }
-            option->Set = true;
-        } else if (arg == "--json") {
-            json = true;
-        } else if (file.empty() && !arg.empty() && (arg[0] != '-' || arg == "-")) {
-            file = arg;
-        } else {
-            return Usage("unexpected argument " + arg);
-        }
+        option->Set = true;
     }
-    if (file.empty()) return Usage("no design file given");
     if (kind == FoldedKind && diameter.Set) {
         return Usage("the folded match has no arm diameter");
     }
     if (from.Set != to.Set) return Usage("--from and --to go together");
-    if (points.Set && !from.Set) return Usage("--points needs --from and --to");
+    if (CalcHas(arguments, "--points") && !from.Set) return Usage("--points needs --from and --to");
     if (from.Set && (!(from.Value > 0) || !(to.Value > from.Value))) {
         return Usage("the range must run upwards from a frequency above 0 MHz");
     }
-    const double pointCount = points.Set ? points.Value : 101;
-    if (pointCount != std::floor(pointCount) || pointCount < 2) {
-        return Usage("--points must be a whole number from 2 to " + std::to_string(CalcMostPoints));
-    }
+    int count = 0;
+    std::string invalid;
+    if (!CalcPointCount(arguments, 101, count, invalid)) return Usage(invalid);
 
     std::string reason;
     if (!CalcLoadDesign(file, reason)) return CalcFail(file, reason);
@@ -145,7 +127,6 @@ int CalcMatch(int argc, char** argv) {
     if (ok && from.Set) {
         const std::string matchType = State.MatchType;
         const float lineImpedance = State.MatchImpedance;
-        const int count = static_cast<int>(pointCount);
         for (int i = 0; i < count; ++i) {
             MatchedRow row{CalcSweepFrequency(from.Value, to.Value, count, i), 0, 0};
             if (MatchedSweepPoint(row.Frequency, matchType, lineImpedance, row.Vswr, row.Gain)) {
@@ -166,7 +147,7 @@ int CalcMatch(int argc, char** argv) {
             }
         }
     }
-    if (std::fflush(stdout) != 0) return 1;
+    if (!CalcOutputWritten()) return 1;
     if (!ok) return CalcFail(file, MatchNotPossible);
     if (from.Set && rows.empty()) {
         return CalcFail(file, "NO FREQUENCY OF THE RANGE GIVES A MATCHED POINT");

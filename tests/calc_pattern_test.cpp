@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/calc_pattern.h"
-#include "app/calc_prn2png.h"
+#include "calc/pattern.h"
+#include "calc/prn2png.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "engine/evaluate.h"

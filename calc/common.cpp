@@ -1,9 +1,10 @@
-#include "app/calc_common.h"
+#include "calc/common.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "core/design_file.h"
@@ -97,7 +98,9 @@ bool CalcLoadDesign(const std::string& name, std::string& reason) {
     if (!ReadDesignBytes(name, bytes, reason)) return false;
     DesignFileRecord read;
     if (!ReadDesignFile(bytes, read, reason)) return false;
+    const EngineModel model = State.Model;
     ResetState();
+    State.Model = model;
     State.Design = read.Design;
     State.Results = read.Results;
     reason = CalcTrimmed(ModelProblem());
@@ -109,4 +112,19 @@ std::string JsonNumber(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
     return text;
+}
+
+bool CalcNumber(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+std::string CalcModelName() {
+    return State.Model == EngineModel::MomentMethod ? "mom" : "emf";
+}
+
+std::string CalcModelText() {
+    return State.Model == EngineModel::MomentMethod ? "moment-method" : "induced-EMF";
 }
