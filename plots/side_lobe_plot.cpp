@@ -54,15 +54,17 @@ double DrawLinearPlotFrame(const std::string& plane) {
     return s;
 }
 
-void ShowSideLobeScan(const std::string& plane, float& worst) {
+void ShowSideLobeScan(const std::string& plane, float& worst, bool presentWhole) {
+    // The frames are held over the whole trial, so that none shows the plot
+    // in part or the cleared screen before the caller's message is on it.
+    HoldFrames(true);
     DrawLinearPlotFrame(plane);
     SideLobeScan(plane, worst);
-    // A minimiser runs many scans a second: the presenter's pace decides
-    // which of them are seen, so the run never waits for the terminal.
-    MaybePresent();
+    if (presentWhole) PresentNow();
     SetColours(State.MainFore, State.MainBack);
     SetScreenMode(TextMode);
     ClearScreen();
+    HoldFrames(false);
 }
 
 void DrawSideLobePlot(const std::string& plane) {

@@ -13,7 +13,9 @@ double DrawLinearPlotFrame(const std::string& plane);
 // One side-lobe scan as the minimiser shows it per trial: the frame, the
 // pattern drawn point by point while SideLobeScan counts (worst as it gives
 // it), then back to a cleared text screen in MainFore on MainBack. No pause.
-void ShowSideLobeScan(const std::string& plane, float& worst);
+// No frame goes out while it draws; with presentWhole the finished plot is
+// shown (PresentNow) before the screen goes back to text.
+void ShowSideLobeScan(const std::string& plane, float& worst, bool presentWhole = false);
 
 // The linear plot of plane (as typed) from the currents of the last
 // evaluation: the frame, the pattern drawn while the side lobes are counted

@@ -17,6 +17,7 @@
 #include "engine/model_check.h"
 #include "engine/side_lobes.h"
 #include "platform/console.h"
+#include "platform/system.h"
 #include "plots/side_lobe_plot.h"
 #include "ui/fields.h"
 #include "ui/makewind.h"
@@ -117,6 +118,27 @@ void VariableLimits(const SearchVariable& variable, float& lowest, float& highes
     }
 }
 
+// The frames of a side-lobe run. Each trial draws its plot and goes back to
+// a cleared text screen with the cancel message, far faster than a terminal
+// shows frames: the whole plot of a trial and the message screen take turns,
+// each let out once the other has stood for TrialFrameMs, so that both are
+// seen however fast the trials follow each other.
+constexpr long long TrialFrameMs = 50;
+struct TrialFrames {
+    bool PlotNext = true;
+    long long Shown = 0;  // when the last of them went out (MillisecondClock)
+};
+TrialFrames trialFrames;
+
+bool TrialFrameDue(bool plot) {
+    return trialFrames.PlotNext == plot && MillisecondClock() - trialFrames.Shown >= TrialFrameMs;
+}
+
+void TrialFrameShown() {
+    trialFrames.PlotNext = !trialFrames.PlotNext;
+    trialFrames.Shown = MillisecondClock();
+}
+
 // The figure of merit of the last evaluation. The side-lobe scan draws its
 // linear plot when shown, otherwise it only counts.
 float MeritOf(const SearchGoal& goal, bool shown = true) {
@@ -128,7 +150,9 @@ float MeritOf(const SearchGoal& goal, bool shown = true) {
         case MeritKind::SideLobes: {
             float worst = 0;
             if (shown) {
-                ShowSideLobeScan(goal.Plane, worst);
+                const bool due = TrialFrameDue(true);
+                ShowSideLobeScan(goal.Plane, worst, due);
+                if (due) TrialFrameShown();
             } else {
                 SideLobeScan(goal.Plane, worst);
             }
@@ -270,6 +294,24 @@ bool CancelRequested() {
     return CheckKey() == "\x1b";
 }
 
+namespace {
+
+// The cancel check after a trial. In a side-lobe run the message stands on
+// the screen the scan cleared, and goes out when its turn has come.
+bool CancelAfterTrial(const SearchGoal& goal) {
+    if (goal.Merit != MeritKind::SideLobes) return CancelRequested();
+    HoldFrames(true);
+    ShowStatus("CALCULATING - HIT ESC AND WAIT TO CANCEL");
+    HoldFrames(false);
+    if (TrialFrameDue(false)) {
+        PresentNow();
+        TrialFrameShown();
+    }
+    return CheckKey() == "\x1b";
+}
+
+}  // namespace
+
 float VariableValue(const SearchVariable& variable) {
     return VariableRef(variable);
 }
@@ -282,6 +324,7 @@ float ParabolicStep(float x0, float h, float yLow, float y0, float yHigh) {
 
 SearchOutcome LineSearch(const SearchVariable& variable, float h, const SearchGoal& goal) {
     SearchOutcome outcome;
+    trialFrames = TrialFrames();
     const float start = VariableRef(variable);
     float x0 = start;
     float y0 = MeritOf(goal);
@@ -305,7 +348,7 @@ SearchOutcome LineSearch(const SearchVariable& variable, float h, const SearchGo
             x0 = trial;
             y0 = y;
         }
-        if (CancelRequested()) {
+        if (CancelAfterTrial(goal)) {
             outcome.End = SearchEnd::Cancelled;
             return outcome;
         }
@@ -327,7 +370,7 @@ SearchOutcome LineSearch(const SearchVariable& variable, float h, const SearchGo
             x0 = trial;
             y0 = y;
         }
-        if (CancelRequested()) {
+        if (CancelAfterTrial(goal)) {
             outcome.End = SearchEnd::Cancelled;
             return outcome;
         }
