@@ -49,7 +49,7 @@ bool ValidPosition(int line, int column) {
 void SpacingRange(int e, float& minimum, float& maximum) {
     int n = State.Design.ElementCount;
     if (e == 1) {
-        minimum = 0;
+        minimum = MinDimension;
         maximum = n >= 2 ? State.Design.ElementSpacing[2] : 0;
     } else if (e < n) {
         minimum = State.Design.ElementSpacing[e - 1];

@@ -599,22 +599,33 @@ std::string GoOnFor(int count) {
 
 TEST_F(OptimiserTest, ResonanceStopsAtTheLongestLengthADesignHolds) {
     // The reference design scaled to 1.83 MHz: asked for +1000 ohms, the
-    // driven element grows until the limit of what a design may hold.
-    const float scale = 144 / 1.83f;
-    PutReferenceDesign();
-    State.Design.Frequency = 1.83f;
-    for (int i = 1; i <= 3; ++i) {
-        State.Design.ElementLength[i] *= scale;
-        State.Design.ElementSpacing[i] *= scale;
-        State.Design.ElementDiameter[i] = 0.05f;
+    // driven element grows until the limit of what a design may hold, as
+    // stored and as the editor shows it (with the boom correction).
+    for (const float boomFactor : {0.0f, 0.5f}) {
+        const std::string what = "boom factor " + std::to_string(boomFactor);
+        HeadlessStop();
+        HeadlessStart();
+        ResetState();
+        SetDefaultOptions();
+        const float scale = 144 / 1.83f;
+        PutReferenceDesign();
+        State.Design.Frequency = 1.83f;
+        for (int i = 1; i <= 3; ++i) {
+            State.Design.ElementLength[i] *= scale;
+            State.Design.ElementSpacing[i] *= scale;
+            State.Design.ElementDiameter[i] = 0.05f;
+        }
+        State.BoomDiameter = 1;
+        State.BoomFactor = boomFactor;
+        ASSERT_EQ(ModelProblem(), "");
+        EXPECT_EQ(Run("1000{ENTER}" + GoOnFor(2000), ResonateDrivenElement), 0) << what;
+        EXPECT_GT(HeadlessKeysLeft(), 0) << what;  // ended by itself
+        EXPECT_LE(State.Design.ElementLength[2], MaxDimension) << what;
+        EXPECT_LE(State.Design.ElementLength[2] + boomFactor, MaxDimension) << what;
+        EXPECT_GT(State.Design.ElementLength[2], 0.98f * scale) << what;
+        ExpectResultsOfDesign(what.c_str());
+        ExpectDesignOpensAgain(what.c_str());
     }
-    ASSERT_EQ(ModelProblem(), "");
-    EXPECT_EQ(Run("1000{ENTER}" + GoOnFor(2000), ResonateDrivenElement), 0);
-    EXPECT_GT(HeadlessKeysLeft(), 0);  // ended by itself
-    EXPECT_LE(State.Design.ElementLength[2], MaxDimension);
-    EXPECT_GT(State.Design.ElementLength[2], 0.98f * scale);
-    ExpectResultsOfDesign("resonated");
-    ExpectDesignOpensAgain("resonated");
 }
 
 TEST_F(OptimiserTest, FlatSideLobeSearchStopsAtTheLimitOfThePositions) {
