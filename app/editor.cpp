@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/design_file.h"
+#include "core/design_limits.h"
 #include "core/design_state.h"
 #include "platform/console.h"
 #include "ui/fields.h"
@@ -48,14 +49,14 @@ bool ValidPosition(int line, int column) {
 void SpacingRange(int e, float& minimum, float& maximum) {
     int n = State.Design.ElementCount;
     if (e == 1) {
-        minimum = 0;
+        minimum = MinDimension;
         maximum = n >= 2 ? State.Design.ElementSpacing[2] : 0;
     } else if (e < n) {
         minimum = State.Design.ElementSpacing[e - 1];
         maximum = State.Design.ElementSpacing[e + 1];
     } else {
         minimum = State.Design.ElementSpacing[e - 1];
-        maximum = 100;
+        maximum = MaxDimension;
     }
 }
 
@@ -373,9 +374,9 @@ int EditField(EditorRun& run) {
     }
     float result = 0;
     if (run.line == 2) {
-        run.startOutside = !(State.Design.Frequency >= 1 && State.Design.Frequency <= 1400);
-        NumberField("FREQUENCY: ", State.Design.Frequency, 5, 2, "####.###", fore, back, 1400, 1, key,
-                    result);
+        run.startOutside = !WithinFrequencies(State.Design.Frequency);
+        NumberField("FREQUENCY: ", State.Design.Frequency, 5, 2, "####.###", fore, back, MaxFrequency,
+                    MinFrequency, key, result);
         if (result != State.Design.Frequency) {
             State.BoomDiameter = 0;
             run.boomCorrection = 0;
@@ -407,17 +408,17 @@ int EditField(EditorRun& run) {
         }
         case 1: {
             float shown = State.Design.ElementLength[element] + run.boomCorrection;
-            run.startOutside = !(shown >= 0 && shown <= 100);
-            NumberField("", shown, row, right ? 60 : 20, "##.###", fore, back, 100, 0, key, result);
+            run.startOutside = !WithinDimensions(shown);
+            NumberField("", shown, row, right ? 60 : 20, "##.###", fore, back, MaxDimension, MinDimension,
+                        key, result);
             // A length left as it was keeps its stored value exactly.
             if (result != shown) State.Design.ElementLength[element] = result - run.boomCorrection;
             break;
         }
         default:
-            run.startOutside =
-                !(State.Design.ElementDiameter[element] >= 0 && State.Design.ElementDiameter[element] <= 100);
+            run.startOutside = !WithinDimensions(State.Design.ElementDiameter[element]);
             NumberField("", State.Design.ElementDiameter[element], row, right ? 70 : 30, "#.####", fore,
-                        back, 100, 0, key, result);
+                        back, MaxDimension, MinDimension, key, result);
             State.Design.ElementDiameter[element] = result;
             break;
     }

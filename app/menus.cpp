@@ -184,35 +184,35 @@ bool RunChoice(Menu menu, char choice) {
             }
         case Menu::Calculate:
             switch (choice) {
-                case 'B': CalculateAndShow(); return true;
-                case 'P': PolarPlot(); return true;
-                case 'S': FrequencySweep(); return true;
-                case 'O': MatchedSweep(); return true;
+                case 'B': if (!RefusedWithoutDesign()) CalculateAndShow(); return true;
+                case 'P': if (!RefusedWithoutDesign()) PolarPlot(); return true;
+                case 'S': if (!RefusedWithoutDesign()) FrequencySweep(); return true;
+                case 'O': if (!RefusedWithoutDesign()) MatchedSweep(); return true;
                 case 'A': RunMenu(Menu::Optimise); return true;
-                case 'L': SideLobePlot(); return true;
+                case 'L': if (!RefusedWithoutDesign()) SideLobePlot(); return true;
                 default: return false;
             }
         case Menu::Optimise:
             switch (choice) {
-                case 'G': MaximizeGain(); return true;
-                case 'F': MaximizeFrontToBack(); return true;
-                case 'S': MinimizeSideLobes(); return true;
-                case 'R': ResonateDrivenElement(); return true;
+                case 'G': if (!RefusedWithoutDesign()) MaximizeGain(); return true;
+                case 'F': if (!RefusedWithoutDesign()) MaximizeFrontToBack(); return true;
+                case 'S': if (!RefusedWithoutDesign()) MinimizeSideLobes(); return true;
+                case 'R': if (!RefusedWithoutDesign()) ResonateDrivenElement(); return true;
                 default: return false;
             }
         case Menu::Toolbox:
             switch (choice) {
                 case 'M': RunMenu(Menu::Match); return true;
-                case 'S': ScaleDesign(); return true;
+                case 'S': if (!RefusedWithoutDesign()) ScaleDesign(); return true;
                 case 'E': RunMenu(Menu::EffectiveDiameter); return true;
                 case 'B': BoomCorrection(); return true;
                 default: return false;
             }
         case Menu::Match:
             switch (choice) {
-                case 'G': GammaMatch(); return true;
-                case 'T': TeeMatch(); return true;
-                case 'F': FoldedMatch(); return true;
+                case 'G': if (!RefusedWithoutDesign()) GammaMatch(); return true;
+                case 'T': if (!RefusedWithoutDesign()) TeeMatch(); return true;
+                case 'F': if (!RefusedWithoutDesign()) FoldedMatch(); return true;
                 default: return false;
             }
         case Menu::EffectiveDiameter:
@@ -254,4 +254,10 @@ void CalculateAndShow() {
     if (!result.empty()) ClearResults();
     DrawMainDisplay();
     if (!result.empty()) ShowRefusal(result);
+}
+
+bool RefusedWithoutDesign() {
+    if (DesignPresent()) return false;
+    ShowRefusal(NoDesignMessage);
+    return true;
 }

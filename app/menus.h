@@ -22,3 +22,9 @@ void RunMenu(Menu menu);
 
 // Calculate / Basic.
 void CalculateAndShow();
+
+// The commands that need a design (the calculations, the optimisers, the
+// matches, Scale) test for one first: without a design the reason goes on the
+// status line with two beeps (held to be read), and true; false with one.
+constexpr const char* NoDesignMessage = " NO DESIGN: OPEN ONE (FILE / OPEN) OR TYPE ONE IN (EDIT) ";
+bool RefusedWithoutDesign();

@@ -135,11 +135,11 @@ bool ReadDesignFile(const std::string& bytes, DesignFileRecord& record, std::str
     for (int i = 1; good && i <= out.ElementCount; ++i) {
         const std::string element = "ELEMENT " + std::to_string(i);
         good = r.Number(out.ElementLength[i]) &&
-               r.Within(out.ElementLength[i], 0, MaxDimension, element + " LENGTH") &&
+               r.Within(out.ElementLength[i], MinDimension, MaxDimension, element + " LENGTH") &&
                r.Number(out.ElementSpacing[i]) &&
-               r.Within(out.ElementSpacing[i], 0, MaxDimension, element + " POSITION") &&
+               r.Within(out.ElementSpacing[i], MinDimension, MaxDimension, element + " POSITION") &&
                r.Number(out.ElementDiameter[i]) &&
-               r.Within(out.ElementDiameter[i], 0, MaxDimension, element + " DIAMETER");
+               r.Within(out.ElementDiameter[i], MinDimension, MaxDimension, element + " DIAMETER");
     }
     good = good && r.Number(out.Frequency);
     // 0 is the frequency of a design whose frequency was never entered.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/design_limits.h"
 #include "core/design_state.h"
 
 constexpr const char* DesignFileId = "QZ5ORB KORVANE FILE";
@@ -23,17 +24,10 @@ std::string WriteDesignFile(const DesignFileRecord& record);
 // True when the first six characters of the first line are "QZ5ORB".
 bool IsDesignFile(const std::string& bytes);
 
-// What the program's own commands can give a design: the editor's lengths,
-// positions and diameters of 0 to 100 m, and frequencies of 1 MHz to the
-// 2000 MHz the scaling tool allows (the editor's limit is 1400).
-constexpr float MaxDimension = 100;
-constexpr float MinFrequency = 1;
-constexpr float MaxFrequency = 2000;
-
 // Reads a whole file (identification included). On failure returns false and
 // reason names the problem (e.g. "FILE ENDS EARLY", "ELEMENT COUNT 25 IS OUT OF RANGE",
 // "ITEM 7 IS NOT A NUMBER", "ELEMENT 2 LENGTH IS OUT OF RANGE"); out is then
-// unspecified. Every value is finite; the element values lie within 0 to
-// MaxDimension and the frequency is 0 (never entered) or within MinFrequency
-// to MaxFrequency. ElementCount is in 0..24 and every slot above it 0.
+// unspecified. Every value is finite; the element values lie within
+// MinDimension to MaxDimension and the frequency is 0 (never entered) or
+// within MinFrequency to MaxFrequency (core/design_limits.h). ElementCount is in 0..24 and every slot above it 0.
 bool ReadDesignFile(const std::string& bytes, DesignFileRecord& out, std::string& reason);

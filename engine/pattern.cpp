@@ -143,6 +143,15 @@ double Attenuation(double re, double im, double reference) {
     return attenuation;
 }
 
+// The attenuation in the direction (cos theta, sin theta): the forward
+// direction itself is the reference direction, 0 dB by definition (its field
+// differs from the one just off it, where the reference is taken, by
+// rounding and by the curvature of the pattern there).
+double AttenuationAt(double cosTheta, double sinTheta, double re, double im, double reference) {
+    if (sinTheta == 0 && cosTheta > 0) return 0;
+    return Attenuation(re, im, reference);
+}
+
 }  // namespace
 
 void ArrayFields(const FieldTerms& terms, bool ePlane, int count, const double* cosTheta,
@@ -180,7 +189,7 @@ double PatternLevel(const FieldTerms& terms, bool ePlane, double theta, double r
     SineCosine(theta, sinTheta, cosTheta);
     double re, im;
     ArrayField(terms, ePlane, cosTheta, sinTheta, re, im);
-    return Attenuation(re, im, reference);
+    return AttenuationAt(cosTheta, sinTheta, re, im, reference);
 }
 
 double PatternLevel(const std::string& plane, double theta, double reference) {
@@ -232,7 +241,9 @@ int PatternPass(const FieldTerms& terms, bool ePlane, double reference, double* 
     const int count = ScanDirections(cosTheta, sinTheta);
     double re[ScanPoints + 1], im[ScanPoints + 1];
     ArrayFields(terms, ePlane, count, cosTheta, sinTheta, re, im);
-    for (int p = 0; p < count; ++p) levels[p] = Attenuation(re[p], im[p], reference);
+    for (int p = 0; p < count; ++p) {
+        levels[p] = AttenuationAt(cosTheta[p], sinTheta[p], re[p], im[p], reference);
+    }
     return count;
 }
 
@@ -248,8 +259,8 @@ int PatternPasses(const FieldTerms& terms, double reference, double* eLevels, do
     double eRe[ScanPoints + 1], eIm[ScanPoints + 1], hRe[ScanPoints + 1], hIm[ScanPoints + 1];
     FieldSums(terms, count, cosTheta, sinTheta, eRe, eIm, hRe, hIm);
     for (int p = 0; p < count; ++p) {
-        eLevels[p] = Attenuation(eRe[p], eIm[p], reference);
-        hLevels[p] = Attenuation(hRe[p], hIm[p], reference);
+        eLevels[p] = AttenuationAt(cosTheta[p], sinTheta[p], eRe[p], eIm[p], reference);
+        hLevels[p] = AttenuationAt(cosTheta[p], sinTheta[p], hRe[p], hIm[p], reference);
     }
     return count;
 }

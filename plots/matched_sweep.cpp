@@ -109,7 +109,10 @@ int DrawMatchedSweep(float from, float to, const std::string& matchType, float t
 void MatchedSweep() {
     if (!DesignPresent()) return;
     const float savedTarget = State.MatchImpedance;
-    if (State.MatchType.empty()) return;
+    if (State.MatchType.empty()) {
+        ShowRefusal(NoMatchMessage);
+        return;
+    }
     const std::string savedKind = State.MatchType;
     if (RefusedOutsideModel()) return;
     float from = 0, to = 0;

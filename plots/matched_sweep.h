@@ -4,6 +4,10 @@
 
 #include <string>
 
+// The status line of Overall without a match made since the last evaluation
+// (every evaluation empties MatchType).
+constexpr const char* NoMatchMessage = " NO MATCH SINCE THE LAST CALCULATION: MAKE ONE IN TOOLBOX / MATCH ";
+
 // One frequency: the design evaluated at f and its impedance seen through the
 // stored match of this kind (GAMMA, TEE or FOLDED) with its stub recomputed for
 // f and the series capacitor fixed; vswr against target ohms and the matched

@@ -284,16 +284,46 @@ TEST_F(MenusTest, LastItemLeavesEachSubMenu) {
 
 // Every command that needs a design does nothing without one: its menu comes
 // back with its first item highlighted.
+// Every command that needs a design says so, with two beeps and the message
+// held, and comes back to its menu; the boom tool needs none and runs.
 TEST_F(MenusTest, CommandsWithoutADesignComeBackToTheirMenu) {
-    const char* cases[][2] = {{"CP", "C"},   {"CS", "C"},   {"CO", "C"},   {"CL", "C"},
-                              {"CAG", "CA"}, {"CAF", "CA"}, {"CAS", "CA"}, {"CAR", "CA"},
-                              {"TS", "T"},   {"TB", "T"},   {"TMG", "TM"}, {"TMT", "TM"},
+    const char* cases[][2] = {{"CB", "C"},   {"CP", "C"},   {"CS", "C"},   {"CO", "C"},
+                              {"CL", "C"},   {"CAG", "CA"}, {"CAF", "CA"}, {"CAS", "CA"},
+                              {"CAR", "CA"}, {"TS", "T"},   {"TMG", "TM"}, {"TMT", "TM"},
                               {"TMF", "TM"}};
+    // How long a start and a menu take without any refusal.
+    long long waited = HeadlessWaitedMilliseconds();
+    EXPECT_EQ(Run("C"), -1);
+    const long long plainStart = HeadlessWaitedMilliseconds() - waited;
     for (const auto& c : cases) {
+        waited = HeadlessWaitedMilliseconds();
         EXPECT_EQ(Run(c[0]), -1) << c[0];
+        EXPECT_EQ(HeadlessKeysLeft(), 0) << c[0];
+        // After the two of the missing options file.
+        EXPECT_EQ(HeadlessBeepCount(), 4) << c[0];
+        EXPECT_GE(HeadlessWaitedMilliseconds() - waited - plainStart, 1500) << c[0];
         for (const Bar& bar : SubBars)
             if (std::string(c[1]) == bar.Keys) ExpectBar(bar, c[0]);
     }
+    EXPECT_EQ(Run("TB"), -1);
+    EXPECT_NE(HeadlessRow(9).find("CONDUCTING BOOM CORRECTION"), std::string::npos);
+}
+
+TEST_F(MenusTest, NoDesignIsRefusedOnTheStatusLine) {
+    bool refused = false;
+    EXPECT_EQ(HeadlessRun([&] { refused = RefusedWithoutDesign(); }), 0);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(HeadlessRow(25).substr(4, std::string(NoDesignMessage).size()), NoDesignMessage);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    // A design of one element without a length yet is no design either.
+    State.Design.ElementCount = 1;
+    EXPECT_EQ(HeadlessRun([&] { refused = RefusedWithoutDesign(); }), 0);
+    EXPECT_TRUE(refused);
+    HeadlessClearSounds();
+    PutReferenceDesign();
+    EXPECT_EQ(HeadlessRun([&] { refused = RefusedWithoutDesign(); }), 0);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(HeadlessBeepCount(), 0);
 }
 
 TEST_F(MenusTest, CommandsRunAndComeBackToTheirMenu) {
@@ -308,7 +338,7 @@ TEST_F(MenusTest, CommandsRunAndComeBackToTheirMenu) {
         {"FS", &SubBars[0], 0},       // no design: nothing to save
         {"FP", &SubBars[0], 0},       // no design: nothing to print
         {"FH", &SubBars[0], 4},       // no help file here
-        {"CB", &SubBars[1], 0},       // no design: nothing to calculate
+        {"CB", &SubBars[1], 2},       // no design: nothing to calculate, and why
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.Keys), -1) << c.Keys;
@@ -415,7 +445,8 @@ TEST_F(CalculateTest, BasicInTheMenuWithoutDesign) {
     ResetState();
     HeadlessKeys("CB");
     EXPECT_EQ(HeadlessRun([] { RunKorvane(); }), -1);
-    EXPECT_EQ(HeadlessBeepCount(), 2);  // those of the missing options only
+    // Those of the missing options, and the two of the refusal.
+    EXPECT_EQ(HeadlessBeepCount(), 4);
     ExpectBar(SubBars[1], "B without design");
     EXPECT_EQ(State.Results.Gain, 0);
 }

@@ -136,6 +136,50 @@ TEST_F(SideLobeScanTest, HPlaneLastPointIsTheFrontToBackRatio) {
     EXPECT_NEAR(levels[n - 1], std::clamp(State.Results.FrontToBack, 0.f, 60.f), 0.01);
 }
 
+// The reference design turned round (its positions mirrored, its currents
+// kept): the main lobe points backwards and the forward direction lies in a
+// dip, so the levels just off it are above the forward level.
+void ReversedBeam() {
+    ResetState();
+    PutReferenceDesign();
+    CalculateDesign();
+    const float back = State.Design.ElementSpacing[3];
+    for (int i = 1; i <= 3; ++i) State.Design.ElementSpacing[i] = back - State.Design.ElementSpacing[i];
+}
+
+TEST_F(SideLobeScanTest, ForwardDirectionIsExactlyTheReference) {
+    for (void (*design)() : {ReversedBeam, LongBeam}) {
+        design();
+        if (design == LongBeam) CalculateDesign();
+        const double reference = ReferenceLevel();
+        for (const char* plane : {"E", "H"}) {
+            SCOPED_TRACE(plane);
+            EXPECT_EQ(PatternLevel(plane, 0, reference), 0.0);
+            std::vector<double> levels(ScanPoints + 1);
+            PatternPass(plane, levels.data());
+            EXPECT_EQ(levels[0], 0.0);
+            std::vector<double> eLevels(ScanPoints + 1), hLevels(ScanPoints + 1);
+            PatternPasses(eLevels.data(), hLevels.data());
+            EXPECT_EQ(eLevels[0], 0.0);
+            EXPECT_EQ(hLevels[0], 0.0);
+        }
+    }
+}
+
+TEST_F(SideLobeScanTest, BackwardMainLobeOpensNoLobeAtTheFront) {
+    ReversedBeam();
+    State.Results.FrontToBack = -12.5f;
+    std::vector<double> levels(ScanPoints + 1);
+    const int n = PatternPass("H", levels.data());
+    // Above the forward level from just off it to the back: 0 dB throughout,
+    // so no fall and no lobe.
+    for (int p = 1; p < n; ++p) ASSERT_EQ(levels[p], 0.0) << p;
+    float worst = 0;
+    const SideLobeCount count = SideLobeScan("H", worst);
+    EXPECT_EQ(count.Count, 0);
+    EXPECT_FLOAT_EQ(worst, -12.5f);
+}
+
 TEST_F(SideLobeScanTest, KeepsEveryPointItScannedAndDrawsNothing) {
     LongBeam();
     State.PlotColour = 14;

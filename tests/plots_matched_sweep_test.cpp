@@ -42,11 +42,12 @@ class MatchedSweepTest : public ::testing::Test {
     }
 };
 
-TEST_F(MatchedSweepTest, WithoutAStoredMatchNothingHappens) {
+TEST_F(MatchedSweepTest, WithoutAStoredMatchSaysSo) {
     CalculateDesign();  // clears any match
     EXPECT_EQ(Overall(""), 0);
     EXPECT_EQ(HeadlessRow(9), std::string(80, ' '));
-    EXPECT_EQ(HeadlessBeepCount(), 0);
+    EXPECT_EQ(HeadlessRow(25).substr(4, std::string(NoMatchMessage).size()), NoMatchMessage);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
     EXPECT_EQ(ScreenMode(), TextMode);
 }
 

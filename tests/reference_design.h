@@ -33,6 +33,21 @@ inline void PutTwentyFourElementDesign() {
     }
 }
 
+// A 3-element 144 MHz design inside the model whose driven element sits 43 mm
+// from the reflector: its evaluation gives a slightly negative input
+// resistance (about -0.4 + j58 ohms), which a calculation refuses.
+inline void PutNegativeResistanceDesign() {
+    const float lengths[] = {1.054f, 1.121f, 1.079f};
+    const float positions[] = {0, 0.043f, 0.257f};
+    State.Design.Frequency = 144;
+    State.Design.ElementCount = 3;
+    for (int i = 1; i <= 3; ++i) {
+        State.Design.ElementLength[i] = lengths[i - 1];
+        State.Design.ElementSpacing[i] = positions[i - 1];
+        State.Design.ElementDiameter[i] = 0.006f;
+    }
+}
+
 // A small 3-element design at 144.1 MHz, 0.3 m apart, with a title, for the
 // tests of what is written when the program ends or a file fails.
 inline void PutSmallTitledDesign(const std::string& title) {

@@ -4,15 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "app/error_handler.h"
 #include "app/menus.h"
+#include "core/design_file.h"
+#include "core/design_limits.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "engine/evaluate.h"
+#include "engine/model_check.h"
 #include "engine/side_lobes.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -400,6 +407,12 @@ TEST_F(OptimiserTest, ResonanceReactanceRange) {
     EXPECT_EQ(Run("1000.1", ResonateDrivenElement), 0);
     EXPECT_EQ(State.Design.ElementLength[2], 0.98f);
     EXPECT_EQ(State.Results.ZinReal, 0);
+    // With the reason on the status line and two beeps.
+    EXPECT_EQ(Status().substr(4, std::string(ReactanceRangeMessage).size()), ReactanceRangeMessage);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    EXPECT_EQ(Run("-1001{ENTER}", ResonateDrivenElement), 0);
+    EXPECT_EQ(Status().substr(4, std::string(ReactanceRangeMessage).size()), ReactanceRangeMessage);
+    EXPECT_EQ(State.Design.ElementLength[2], 0.98f);
     // Esc changes nothing either.
     EXPECT_EQ(Run("{ESC}", ResonateDrivenElement), 0);
     EXPECT_EQ(State.Design.ElementLength[2], 0.98f);
@@ -486,6 +499,250 @@ TEST_F(OptimiserTest, SideLobeReflectorSpacingOnlyRedraws) {
     EXPECT_EQ(State.Design.ElementSpacing[2], 0.4f);
     EXPECT_EQ(State.Results.Gain, 0);
     EXPECT_EQ(HeadlessRow(9).substr(0, 3), "REF");
+}
+
+}  // namespace
+
+namespace {
+
+// The design of a file of the examples folder.
+void PutExampleDesign(const std::string& name) {
+    std::ifstream in(std::string(KORVANE_SOURCE_DIR) + "/run/" + name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    DesignFileRecord record;
+    std::string reason;
+    ASSERT_TRUE(ReadDesignFile(bytes, record, reason)) << name << ": " << reason;
+    State.Design = record.Design;
+    State.Results = record.Results;
+}
+
+// What a search maximises, for the design as it stands now.
+float MeritNow(void (*command)()) {
+    const DesignState kept = State;
+    CalculateDesign();
+    const float merit = command == MaximizeGain ? State.GainRatio : State.FrontToBackRatio;
+    State = kept;
+    return merit;
+}
+
+float& Quantity(char letter, int element) {
+    return letter == 'L' ? State.Design.ElementLength[element] : State.Design.ElementSpacing[element];
+}
+
+// The best merit among the start and the fixed steps the search tries: down
+// by h while the merit does not fall, then up from the best value while it
+// rises.
+float BestOfTheSteps(void (*command)(), char letter, int element) {
+    const DesignState kept = State;
+    float& v = Quantity(letter, element);
+    const float h = v / 20;
+    float x0 = v, y0 = MeritNow(command);
+    for (;;) {
+        v = v - h;
+        const float y = MeritNow(command);
+        if (y < y0) break;
+        x0 = v;
+        y0 = y;
+    }
+    for (;;) {
+        v = x0 + h;
+        const float y = MeritNow(command);
+        if (y < y0) break;
+        x0 = v;
+        y0 = y;
+    }
+    State = kept;
+    return y0;
+}
+
+// Every length and every position but the reflector's of the 6-element
+// example, under Gain and under Front: the run ends on the best value it
+// tried, never below its start or below its best step.
+TEST_F(OptimiserTest, RunEndsOnTheBestValueTried) {
+    int worseThanAStep = 0;
+    for (void (*command)() : {MaximizeGain, MaximizeFrontToBack}) {
+        for (char letter : {'L', 'S'}) {
+            for (int element = letter == 'S' ? 2 : 1; element <= 6; ++element) {
+                const std::string what = std::string(command == MaximizeGain ? "Gain" : "Front") +
+                                         " on " + letter + std::to_string(element);
+                ResetState();
+                SetDefaultOptions();
+                PutExampleDesign("YAGI6M2.KVN");
+                const float start = MeritNow(command);
+                const float best = BestOfTheSteps(command, letter, element);
+                std::string keys;
+                for (int i = 0; i < element; ++i) keys += "{DOWN}";
+                keys += letter == 'L' ? "{RIGHT}{ENTER}" : "{ENTER}";
+                ASSERT_EQ(Run(keys, command), 0) << what;
+                const float end = command == MaximizeGain ? State.GainRatio : State.FrontToBackRatio;
+                EXPECT_GE(end, start) << what;
+                EXPECT_GE(end, best * (1 - 1e-6f)) << what;
+                worseThanAStep += end < best * (1 - 1e-6f);
+                ExpectResultsOfDesign(what.c_str());
+            }
+        }
+    }
+    EXPECT_EQ(worseThanAStep, 0);
+}
+
+// The design as a file gives it back.
+void ExpectDesignOpensAgain(const char* what) {
+    DesignFileRecord written{State.Design, State.Results}, read;
+    std::string reason;
+    EXPECT_TRUE(ReadDesignFile(WriteDesignFile(written), read, reason)) << what << ": " << reason;
+}
+
+// Keys for the cancel checks of a run: count of them let it go on, then Esc.
+std::string GoOnFor(int count) {
+    return std::string(static_cast<size_t>(count), 'x') + "{ESC}";
+}
+
+TEST_F(OptimiserTest, ResonanceStopsAtTheLongestLengthADesignHolds) {
+    // The reference design scaled to 1.83 MHz: asked for +1000 ohms, the
+    // driven element grows until the limit of what a design may hold, as
+    // stored and as the editor shows it (with the boom correction).
+    for (const float boomFactor : {0.0f, 0.5f}) {
+        const std::string what = "boom factor " + std::to_string(boomFactor);
+        HeadlessStop();
+        HeadlessStart();
+        ResetState();
+        SetDefaultOptions();
+        const float scale = 144 / 1.83f;
+        PutReferenceDesign();
+        State.Design.Frequency = 1.83f;
+        for (int i = 1; i <= 3; ++i) {
+            State.Design.ElementLength[i] *= scale;
+            State.Design.ElementSpacing[i] *= scale;
+            State.Design.ElementDiameter[i] = 0.05f;
+        }
+        State.BoomDiameter = 1;
+        State.BoomFactor = boomFactor;
+        ASSERT_EQ(ModelProblem(), "");
+        EXPECT_EQ(Run("1000{ENTER}" + GoOnFor(2000), ResonateDrivenElement), 0) << what;
+        EXPECT_GT(HeadlessKeysLeft(), 0) << what;  // ended by itself
+        EXPECT_LE(State.Design.ElementLength[2], MaxDimension) << what;
+        EXPECT_LE(State.Design.ElementLength[2] + boomFactor, MaxDimension) << what;
+        EXPECT_GT(State.Design.ElementLength[2], 0.98f * scale) << what;
+        ExpectResultsOfDesign(what.c_str());
+        ExpectDesignOpensAgain(what.c_str());
+    }
+}
+
+TEST_F(OptimiserTest, FlatSideLobeSearchStopsAtTheLimitOfThePositions) {
+    // The longest element in front: the beam points backwards and the E
+    // plane's back lobe, above the forward level, is a side lobe at 0 dB
+    // wherever the front element goes, so every step is as good as the last.
+    PutReferenceDesign();
+    State.Design.ElementLength[1] = 0.92f;
+    State.Design.ElementLength[3] = 1.04f;
+    State.Design.ElementSpacing[3] = 2.0f;
+    ASSERT_EQ(WorstLobe("E"), 0);
+    EXPECT_EQ(Run("E{DOWN}{DOWN}{DOWN}{ENTER}" + GoOnFor(2000), MinimizeSideLobes), 0);
+    EXPECT_GT(HeadlessKeysLeft(), 0);  // ended by itself
+    EXPECT_LE(State.Design.ElementSpacing[3], MaxDimension);
+    EXPECT_GT(State.Design.ElementSpacing[3], State.Design.ElementSpacing[2]);
+    ExpectResultsOfDesign("side lobes");
+    ExpectDesignOpensAgain("side lobes");
+}
+
+TEST_F(OptimiserTest, FrequencyTrialsStayInTheEditorsRange) {
+    // Near the top of the range the steps of 1/20 would pass it.
+    PutReferenceDesign();
+    const float scale = 144 / 1390.0f;
+    State.Design.Frequency = 1390;
+    for (int i = 1; i <= 3; ++i) {
+        State.Design.ElementLength[i] *= scale;
+        State.Design.ElementSpacing[i] *= scale;
+        State.Design.ElementDiameter[i] = 0.002f;
+    }
+    ASSERT_EQ(ModelProblem(), "");
+    for (void (*command)() : {MaximizeGain, MaximizeFrontToBack}) {
+        const DesignState start = State;
+        HeadlessStop();  // no key left from the run before
+        HeadlessStart();
+        EXPECT_EQ(Run("{ENTER}" + GoOnFor(2000), command), 0);
+        EXPECT_GT(HeadlessKeysLeft(), 0);
+        EXPECT_GE(State.Design.Frequency, MinFrequency);
+        EXPECT_LE(State.Design.Frequency, MaxFrequency);
+        ExpectDesignOpensAgain("frequency");
+        State = start;
+    }
+}
+
+// Random small designs, any quantity, any of the four commands: whatever the
+// run leaves can be saved and opened again.
+TEST_F(OptimiserTest, EveryRunLeavesADesignThatOpensAgain) {
+    std::mt19937 random(20);
+    std::uniform_real_distribution<float> unit(0, 1);
+    void (*const commands[])() = {MaximizeGain, MaximizeFrontToBack, MinimizeSideLobes,
+                                  ResonateDrivenElement};
+    int runs = 0;
+    for (int attempt = 0; runs < 1000 && attempt < 20000; ++attempt) {
+        ResetState();
+        SetDefaultOptions();
+        const int n = 2 + static_cast<int>(unit(random) * 4);
+        State.Design.Frequency = std::exp(std::log(1.0f) + unit(random) * std::log(1400.0f));
+        const float wavelength = 299.79f / State.Design.Frequency;
+        State.Design.ElementCount = static_cast<int16_t>(n);
+        float position = 0;
+        for (int i = 1; i <= n; ++i) {
+            State.Design.ElementLength[i] = wavelength * (0.3f + 0.6f * unit(random));
+            State.Design.ElementSpacing[i] = std::min(position, 99.0f);
+            State.Design.ElementDiameter[i] = wavelength * (0.0005f + 0.01f * unit(random));
+            position += wavelength * (0.05f + 0.5f * unit(random));
+        }
+        if (!ModelProblem().empty() || !WithinFrequencies(State.Design.Frequency)) continue;
+        bool inside = true;
+        for (int i = 1; i <= n; ++i) {
+            inside = inside && WithinDimensions(State.Design.ElementLength[i]) &&
+                     WithinDimensions(State.Design.ElementSpacing[i]);
+        }
+        if (!inside) continue;
+        ++runs;
+        const int which = static_cast<int>(unit(random) * 4);
+        // A quantity: the frequency, or a field of an element.
+        const int element = 1 + static_cast<int>(unit(random) * n);
+        std::string keys;
+        if (which == 2) keys += unit(random) < 0.5f ? "E" : "H";
+        if (which == 3) {
+            keys += unit(random) < 0.5f ? "1000{ENTER}" : "-1000{ENTER}";
+        } else if (unit(random) < 0.2f) {
+            keys += "{ENTER}";
+        } else {
+            for (int i = 0; i < element; ++i) keys += "{DOWN}";
+            const int field = static_cast<int>(unit(random) * 3);
+            for (int i = 0; i < field; ++i) keys += "{RIGHT}";
+            keys += "{ENTER}";
+        }
+        const std::string what = "run " + std::to_string(runs) + " keys " + keys;
+        HeadlessStop();  // no key left from the run before
+        HeadlessStart();
+        EXPECT_EQ(Run(keys + GoOnFor(3000), commands[which]), 0) << what;
+        EXPECT_TRUE(std::isfinite(State.Design.Frequency)) << what;
+        ExpectDesignOpensAgain(what.c_str());
+    }
+    EXPECT_EQ(runs, 1000);
+}
+
+// A design whose evaluation a calculation refuses (a negative input
+// resistance) is refused by every optimiser before its dialog or selection.
+TEST_F(OptimiserTest, DesignWhoseEvaluationIsRefusedIsRefused) {
+    for (void (*command)() : {MaximizeGain, MaximizeFrontToBack, MinimizeSideLobes, ResonateDrivenElement}) {
+        ResetState();
+        SetDefaultOptions();
+        PutNegativeResistanceDesign();
+        ASSERT_EQ(ModelProblem(), "");
+        const DesignState before = State;
+        EXPECT_EQ(Run("", command), 0);
+        EXPECT_EQ(HeadlessBeepCount(), 2);
+        EXPECT_EQ(Status().substr(4, 42), " DESIGN GIVES A NEGATIVE INPUT RESISTANCE ");
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_EQ(State.Design.ElementLength[i], before.Design.ElementLength[i]);
+            EXPECT_EQ(State.Design.ElementSpacing[i], before.Design.ElementSpacing[i]);
+        }
+        EXPECT_EQ(State.Results.ZinReal, 0);
+        EXPECT_EQ(State.Results.Gain, 0);
+    }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "app/error_handler.h"
+#include "core/design_file.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "engine/evaluate.h"
+#include "engine/model_check.h"
 #include "tests/support/headless.h"
 #include "tests/reference_design.h"
 #include "tools/scale_boom.h"
@@ -100,7 +102,16 @@ TEST_F(ScaleBoomTest, ScaleRefusalsChangeNothing) {
     };
     const Case cases[] = {
         {"Esc on the frequency", "{ESC}", 0.006f, 0.92f, 0, nullptr},
-        {"frequency out of range", "2001{ENTER}", 0.006f, 0.92f, 0, nullptr},
+        {"frequency beyond the scale's old 2000 MHz", "2001{ENTER}", 0.006f, 0.92f, 2,
+         " THE NEW FREQUENCY MUST BE 1 TO 1400 MHz: NOTHING SCALED "},
+        {"frequency beyond the editor's 1400 MHz", "1500{ENTER}", 0.006f, 0.92f, 2,
+         " THE NEW FREQUENCY MUST BE 1 TO 1400 MHz: NOTHING SCALED "},
+        {"frequency below 1 MHz", "0.5{ENTER}", 0.006f, 0.92f, 2,
+         " THE NEW FREQUENCY MUST BE 1 TO 1400 MHz: NOTHING SCALED "},
+        {"diameter out of range", "{ENTER}1.5{ENTER}", 0.006f, 0.92f, 2,
+         " THE NEW ELEMENT DIAMETER MUST BE 0 TO 1 M: NOTHING SCALED "},
+        {"lengths beyond what a design holds", "1.2{ENTER}{ENTER}", 0.006f, 0.92f, 2,
+         " ELEMENT 1 WOULD BE LONGER THAN 100 M: NOTHING SCALED "},
         {"Esc on the diameter", "{ENTER}{ESC}", 0.006f, 0.92f, 0, nullptr},
         {"new diameter 0", "{ENTER}0{ENTER}", 0.006f, 0.92f, 2,
          " THE NEW ELEMENT DIAMETER CAN NOT BE 0 "},
@@ -133,6 +144,42 @@ TEST_F(ScaleBoomTest, ScaleRefusalsChangeNothing) {
             EXPECT_EQ(State.Design.ElementDiameter[i], before.Design.ElementDiameter[i]) << c.Name;
         }
     }
+}
+
+// Every design the tool leaves is one the editor takes and a file gives
+// back: scaled towards the ends of the frequency range (the scaled design,
+// or the design left as it was when scaling would pass the limits), saved
+// and read again.
+TEST_F(ScaleBoomTest, ScaledDesignOpensAgain) {
+    struct Case {
+        const char* Keys;
+        float Frequency;  // after the tool
+    };
+    for (const Case& c : {Case{"1400{ENTER}0.001{ENTER}", 1400}, Case{"2000{ENTER}0.001{ENTER}", 144},
+                          Case{"1.4{ENTER}0.05{ENTER}", 144}}) {
+        const char* keys = c.Keys;
+        ResetState();
+        SetDefaultOptions();
+        PutReferenceDesign();
+        EXPECT_EQ(Run(keys, ScaleDesign), 0) << keys;
+        EXPECT_EQ(State.Design.Frequency, c.Frequency) << keys;
+        DesignFileRecord written{State.Design, State.Results}, read;
+        std::string reason;
+        EXPECT_TRUE(ReadDesignFile(WriteDesignFile(written), read, reason)) << keys << ": " << reason;
+    }
+}
+
+// A scaled design whose evaluation gives results the model cannot stand by
+// (a negative input resistance) is refused as a plain calculation refuses it.
+TEST_F(ScaleBoomTest, ScaledDesignWithRefusedEvaluation) {
+    PutNegativeResistanceDesign();
+    ASSERT_EQ(ModelProblem(), "");
+    State.ScaleDiameter = 0.006f;
+    EXPECT_EQ(Run("{ENTER}{ENTER}", ScaleDesign), 0);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    EXPECT_EQ(HeadlessRow(25).substr(4, 42), " DESIGN GIVES A NEGATIVE INPUT RESISTANCE ");
+    EXPECT_EQ(State.Results.ZinReal, 0);
+    EXPECT_EQ(State.Results.Gain, 0);
 }
 
 TEST_F(ScaleBoomTest, ScaledLengthRule) {

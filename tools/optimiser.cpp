@@ -5,13 +5,17 @@
 // quick evaluation; the frequency needs a full one.
 #include "tools/optimiser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
+#include "core/design_limits.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "engine/model_check.h"
+#include "engine/side_lobes.h"
 #include "platform/console.h"
+#include "platform/system.h"
 #include "ui/fields.h"
 #include "ui/linear_plot.h"
 #include "ui/main_display.h"
@@ -95,7 +99,47 @@ void EvaluateVariable(const SearchVariable& variable) {
     }
 }
 
-float MeritOf(const SearchGoal& goal) {
+// The values the variable may take: those a design may hold, so that every
+// design a search leaves can be edited, saved and opened again. A length is
+// held as stored and edited as shown (with the boom correction added): both
+// stay within the limits.
+void VariableLimits(const SearchVariable& variable, float& lowest, float& highest) {
+    lowest = MinDimension;
+    highest = MaxDimension;
+    if (variable.Letter == 'F') {
+        lowest = MinFrequency;
+        highest = MaxFrequency;
+    } else if (variable.Letter == 'L') {
+        const float correction = State.BoomDiameter * State.BoomFactor;
+        lowest = std::max(MinDimension, MinDimension - correction);
+        highest = std::min(MaxDimension, MaxDimension - correction);
+    }
+}
+
+// The frames of a side-lobe run. Each trial draws its plot and goes back to
+// a cleared text screen with the cancel message, far faster than a terminal
+// shows frames: the whole plot of a trial and the message screen take turns,
+// each let out once the other has stood for TrialFrameMs, so that both are
+// seen however fast the trials follow each other.
+constexpr long long TrialFrameMs = 50;
+struct TrialFrames {
+    bool PlotNext = true;
+    long long Shown = 0;  // when the last of them went out (MillisecondClock)
+};
+TrialFrames trialFrames;
+
+bool TrialFrameDue(bool plot) {
+    return trialFrames.PlotNext == plot && MillisecondClock() - trialFrames.Shown >= TrialFrameMs;
+}
+
+void TrialFrameShown() {
+    trialFrames.PlotNext = !trialFrames.PlotNext;
+    trialFrames.Shown = MillisecondClock();
+}
+
+// The figure of merit of the last evaluation. The side-lobe scan draws its
+// linear plot when shown, otherwise it only counts.
+float MeritOf(const SearchGoal& goal, bool shown = true) {
     switch (goal.Merit) {
         case MeritKind::FrontToBack:
             return State.FrontToBackRatio;
@@ -103,7 +147,13 @@ float MeritOf(const SearchGoal& goal) {
             return 10000 - std::fabs(State.Results.ZinImag - goal.TargetReactance);
         case MeritKind::SideLobes: {
             float worst = 0;
-            ShowSideLobeScan(goal.Plane, worst);
+            if (shown) {
+                const bool due = TrialFrameDue(true);
+                ShowSideLobeScan(goal.Plane, worst, due);
+                if (due) TrialFrameShown();
+            } else {
+                SideLobeScan(goal.Plane, worst);
+            }
             return worst;
         }
         default:
@@ -120,14 +170,20 @@ void Redraw() {
     HoldFrames(false);
 }
 
-// One trial of a stepping phase: the value stored, evaluated and shown (the
-// main display, or the side-lobe scan's plot), and its merit. False, with nothing evaluated, when
-// the value would take the design outside the model or is no change from the best value.
-bool TryStep(const SearchVariable& variable, float value, float best, const SearchGoal& goal,
+// One trial of a stepping phase: the value, taken to the nearest limit when
+// it lies beyond one, stored, evaluated and shown (the main display, or the
+// side-lobe scan's plot), and its merit. False, with nothing evaluated, when
+// the value would take the design outside the model or is no change from the
+// best value (the search has reached a limit).
+bool TryStep(const SearchVariable& variable, float& value, float best, const SearchGoal& goal,
              float& merit) {
     float& stored = VariableRef(variable);
     const float before = stored;
-    if (value == best || !std::isfinite(value)) return false;
+    if (!std::isfinite(value)) return false;
+    float lowest = 0, highest = 0;
+    VariableLimits(variable, lowest, highest);
+    value = std::clamp(value, lowest, highest);
+    if (value == best) return false;
     stored = value;
     if (!ModelProblem().empty()) {
         stored = before;
@@ -236,6 +292,24 @@ bool CancelRequested() {
     return CheckKey() == "\x1b";
 }
 
+namespace {
+
+// The cancel check after a trial. In a side-lobe run the message stands on
+// the screen the scan cleared, and goes out when its turn has come.
+bool CancelAfterTrial(const SearchGoal& goal) {
+    if (goal.Merit != MeritKind::SideLobes) return CancelRequested();
+    HoldFrames(true);
+    ShowStatus("CALCULATING - HIT ESC AND WAIT TO CANCEL");
+    HoldFrames(false);
+    if (TrialFrameDue(false)) {
+        PresentNow();
+        TrialFrameShown();
+    }
+    return CheckKey() == "\x1b";
+}
+
+}  // namespace
+
 float VariableValue(const SearchVariable& variable) {
     return VariableRef(variable);
 }
@@ -248,6 +322,7 @@ float ParabolicStep(float x0, float h, float yLow, float y0, float yHigh) {
 
 SearchOutcome LineSearch(const SearchVariable& variable, float h, const SearchGoal& goal) {
     SearchOutcome outcome;
+    trialFrames = TrialFrames();
     const float start = VariableRef(variable);
     float x0 = start;
     float y0 = MeritOf(goal);
@@ -257,7 +332,7 @@ SearchOutcome LineSearch(const SearchVariable& variable, float h, const SearchGo
     bool lowBlocked = false, highBlocked = false;
 
     while (!lowKnown) {
-        const float trial = VariableRef(variable) - h;
+        float trial = VariableRef(variable) - h;
         float y = 0;
         const bool inside = TryStep(variable, trial, x0, goal, y);
         if (inside) ++outcome.Trials;
@@ -271,13 +346,13 @@ SearchOutcome LineSearch(const SearchVariable& variable, float h, const SearchGo
             x0 = trial;
             y0 = y;
         }
-        if (CancelRequested()) {
+        if (CancelAfterTrial(goal)) {
             outcome.End = SearchEnd::Cancelled;
             return outcome;
         }
     }
     while (!highKnown) {
-        const float trial = x0 + h;
+        float trial = x0 + h;
         float y = 0;
         const bool inside = TryStep(variable, trial, x0, goal, y);
         if (inside) ++outcome.Trials;
@@ -293,19 +368,34 @@ SearchOutcome LineSearch(const SearchVariable& variable, float h, const SearchGo
             x0 = trial;
             y0 = y;
         }
-        if (CancelRequested()) {
+        if (CancelAfterTrial(goal)) {
             outcome.End = SearchEnd::Cancelled;
             return outcome;
         }
     }
 
+    // The parabolic finish, kept only when it is no worse than the best value
+    // tried (the start or a step); otherwise the search ends on that value.
+    // The side-lobe scan of the finish only counts: the main display follows.
     float final = x0;
-    if (!lowBlocked && !highBlocked) final = ParabolicStep(x0, h, yLow, y0, yHigh);
+    if (!lowBlocked && !highBlocked) {
+        float lowest = 0, highest = 0;
+        VariableLimits(variable, lowest, highest);
+        final = std::clamp(ParabolicStep(x0, h, yLow, y0, yHigh), lowest, highest);
+    }
     float& stored = VariableRef(variable);
     stored = final;
-    if (!ModelProblem().empty()) stored = x0;
-    SettleAt(variable, stored);
-    ++outcome.Trials;
+    if (final != x0 && ModelProblem().empty()) {
+        MarkDesignChanged();
+        EvaluateVariable(variable);
+        ++outcome.Trials;
+        const float y = EvaluationProblem().empty() ? MeritOf(goal, false) : 0;
+        if (!(EvaluationProblem().empty() && std::isfinite(y) && y >= y0)) SettleAt(variable, x0);
+        else Redraw();
+    } else {
+        SettleAt(variable, x0);
+        ++outcome.Trials;
+    }
     if (lowBlocked && highBlocked && x0 == start) outcome.End = SearchEnd::Stuck;
     return outcome;
 }
@@ -314,6 +404,26 @@ namespace {
 
 void EndOfSearch(const SearchOutcome& outcome) {
     if (outcome.End == SearchEnd::Stuck) ShowRefusal(StuckMessage);
+}
+
+// What a calculation (Basic) refuses, an optimiser refuses before it asks
+// anything: a design outside the model, or one whose results the model
+// cannot stand by (a negative input resistance). For the latter the design is
+// evaluated and refused as Basic refuses it, its results cleared; a design
+// whose results stand is left as it was (results, match and all).
+bool RefusedBeforeRun() {
+    if (RefusedOutsideModel()) return true;
+    const DesignState kept = State;
+    CalculateDesign();
+    const std::string problem = EvaluationProblem();
+    if (problem.empty()) {
+        State = kept;
+        return false;
+    }
+    ClearResults();
+    DrawMainDisplay();
+    ShowRefusal(problem);
+    return true;
 }
 
 }  // namespace
@@ -336,17 +446,17 @@ void RunOptimiser(const SearchGoal& goal) {
 }
 
 void MaximizeGain() {
-    if (!DesignPresent() || RefusedOutsideModel()) return;
+    if (!DesignPresent() || RefusedBeforeRun()) return;
     RunOptimiser({MeritKind::Gain, 0});
 }
 
 void MaximizeFrontToBack() {
-    if (!DesignPresent() || RefusedOutsideModel()) return;
+    if (!DesignPresent() || RefusedBeforeRun()) return;
     RunOptimiser({MeritKind::FrontToBack, 0});
 }
 
 void MinimizeSideLobes() {
-    if (!DesignPresent() || RefusedOutsideModel()) return;
+    if (!DesignPresent() || RefusedBeforeRun()) return;
     int16_t explode = True, shadow = True;
     MakeWindow(10, 20, 15, 60, 1, State.PopFore, State.PopBack, explode, shadow,
                "SIDE LOBE MINIMIZE");
@@ -366,14 +476,18 @@ void MinimizeSideLobes() {
 }
 
 void ResonateDrivenElement() {
-    if (!DesignPresent() || RefusedOutsideModel()) return;
+    if (!DesignPresent() || RefusedBeforeRun()) return;
     int16_t explode = True, shadow = True;
     MakeWindow(10, 20, 15, 65, 1, State.PopFore, State.PopBack, explode, shadow, "RESONATE");
     int exitKey = 0;
     float target = 0;
     NumberField("APPROX. RESIDUAL REACTANCE (OHMS) : ", 0, 13, 22, "####.#", State.PopFore,
-                State.PopBack, 1000, -1000, exitKey, target);
-    if (exitKey == ExitEsc || exitKey == ExitInvalid) return;
+                State.PopBack, MaxReactance, -MaxReactance, exitKey, target);
+    if (exitKey == ExitEsc) return;
+    if (exitKey == ExitInvalid) {
+        ShowRefusal(ReactanceRangeMessage);
+        return;
+    }
     const SearchVariable variable{'L', 2};
     const float h = State.Design.ElementLength[2] / 100;
     CalculateDesign();

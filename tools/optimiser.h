@@ -58,13 +58,21 @@ float ParabolicStep(float x0, float h, float yLow, float y0, float yHigh);
 // Steps the variable down by h while the merit does not fall, then up, then
 // one parabolic step; redraws after each evaluation (the side-lobe scan shows
 // its linear plot instead) and checks for Esc after every step but the
-// last. A step that would take the design outside the model, or that cannot change the stored
-// value, counts as worse. The caller has run CalculateDesign.
+// last. A step beyond the values a design may hold (core/design_limits.h)
+// goes to the limit instead, and the search stops there; a step that would
+// take the design outside the model, or that cannot change the stored value,
+// counts as worse. The search ends on the best of its start, its steps and
+// the parabolic point. The caller has run CalculateDesign.
 struct SearchOutcome {
     SearchEnd End = SearchEnd::Finished;
     int Trials = 0;  // values evaluated, the parabolic finish included
 };
 SearchOutcome LineSearch(const SearchVariable& variable, float h, const SearchGoal& goal);
+
+// The reactance a resonance run may aim at, ohms either way, and the status
+// line when the one asked for lies beyond it.
+constexpr float MaxReactance = 1000;
+constexpr const char* ReactanceRangeMessage = " THE REACTANCE MUST BE -1000 TO 1000 OHMS ";
 
 // The status line of a run that could not move.
 constexpr const char* StuckMessage = " NO STEP KEEPS THE DESIGN VALID: NOTHING CHANGED ";

@@ -6,7 +6,9 @@
 #include "tools/scale_boom.h"
 
 #include <cmath>
+#include <string>
 
+#include "core/design_limits.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "engine/model_check.h"
@@ -26,6 +28,11 @@ double LineImpedance(double x) {
 
 double Shortening(double x) {
     return 1 - 1 / (10.7575 * std::log10(x) - 8);
+}
+
+// A limit as the messages give it.
+std::string Whole(float value) {
+    return std::to_string(static_cast<long>(value));
 }
 
 // Z(x) > 0 needs x above 10^(8/10.7575), about 5.54.
@@ -65,12 +72,23 @@ void ScaleDesign() {
                "SCALE PARAMETERS");
     int exitKey = 0;
     float newFrequency = 0, newDiameter = 0;
+    // The frequencies a design may hold (the editor's), so that the scaled
+    // design can be edited and opened again.
     NumberField("NEW FREQUENCY  (MHz) : ", State.Design.Frequency, 12, 25, "####.###", State.PopFore,
-                State.PopBack, 2000, 1, exitKey, newFrequency);
-    if (exitKey == ExitEsc || exitKey == ExitInvalid) return;
+                State.PopBack, MaxFrequency, MinFrequency, exitKey, newFrequency);
+    if (exitKey == ExitEsc) return;
+    if (exitKey == ExitInvalid) {
+        ShowRefusal(" THE NEW FREQUENCY MUST BE " + Whole(MinFrequency) + " TO " + Whole(MaxFrequency) +
+                    " MHz: NOTHING SCALED ");
+        return;
+    }
     NumberField("NEW ELEMENT DIAM.(M) : ", State.ScaleDiameter, 13, 25, "#.####", State.PopFore,
                 State.PopBack, 1, 0, exitKey, newDiameter);
-    if (exitKey == ExitEsc || exitKey == ExitInvalid) return;
+    if (exitKey == ExitEsc) return;
+    if (exitKey == ExitInvalid) {
+        ShowRefusal(" THE NEW ELEMENT DIAMETER MUST BE 0 TO 1 M: NOTHING SCALED ");
+        return;
+    }
     if (newDiameter == 0) {
         ShowRefusal(" THE NEW ELEMENT DIAMETER CAN NOT BE 0 ");
         return;
@@ -101,6 +119,16 @@ void ScaleDesign() {
         }
         lengths[i] = static_cast<float>(length);
         spacings[i] = State.Design.ElementSpacing[i] * oldFrequency / newFrequency;
+        if (!WithinDimensions(lengths[i])) {
+            ShowRefusal(" ELEMENT " + std::to_string(i) + " WOULD BE LONGER THAN " + Whole(MaxDimension) +
+                        " M: NOTHING SCALED ");
+            return;
+        }
+        if (!WithinDimensions(spacings[i])) {
+            ShowRefusal(" ELEMENT " + std::to_string(i) + " WOULD LIE BEYOND " + Whole(MaxDimension) +
+                        " M ON THE BOOM: NOTHING SCALED ");
+            return;
+        }
     }
 
     DesignState before = State;
@@ -119,7 +147,12 @@ void ScaleDesign() {
     MarkDesignChanged();
     CalculateDesign();
     State.ScaleDiameter = newDiameter;
+    // Results the model cannot stand by are refused as a calculation refuses
+    // them; the scaled design stays.
+    const std::string result = EvaluationProblem();
+    if (!result.empty()) ClearResults();
     DrawMainDisplay();
+    if (!result.empty()) ShowRefusal(result);
 }
 
 void BoomCorrection() {

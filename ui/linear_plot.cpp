@@ -72,13 +72,15 @@ SideLobeCount DrawSideLobeScan(const std::string& plane, float& worst, bool show
     return count;
 }
 
-void ShowSideLobeScan(const std::string& plane, float& worst) {
+void ShowSideLobeScan(const std::string& plane, float& worst, bool presentWhole) {
+    // The frames are held over the whole trial, so that none shows the plot
+    // in part or the cleared screen before the caller's message is on it.
+    HoldFrames(true);
     DrawLinearPlotFrame(plane);
     DrawSideLobeScan(plane, worst);
-    // A minimiser runs many scans a second: the presenter's pace decides
-    // which of them are seen, so the run never waits for the terminal.
-    MaybePresent();
+    if (presentWhole) PresentNow();
     SetColours(State.MainFore, State.MainBack);
     SetScreenMode(TextMode);
     ClearScreen();
+    HoldFrames(false);
 }

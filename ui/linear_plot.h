@@ -30,5 +30,6 @@ SideLobeCount DrawSideLobeScan(const std::string& plane, float& worst, bool show
 // One side-lobe scan as the minimiser shows it per trial: the frame, the
 // pattern drawn point by point while the side lobes are counted (worst as
 // SideLobeScan gives it), then back to a cleared text screen in MainFore on
-// MainBack. No pause.
-void ShowSideLobeScan(const std::string& plane, float& worst);
+// MainBack. No pause. No frame goes out while it draws; with presentWhole the
+// finished plot is shown (PresentNow) before the screen goes back to text.
+void ShowSideLobeScan(const std::string& plane, float& worst, bool presentWhole = false);

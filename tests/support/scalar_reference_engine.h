@@ -402,6 +402,7 @@ inline double ReferenceLevel() {
 }
 
 inline double PatternLevel(const FieldTerms& terms, bool ePlane, double theta, double reference) {
+    if (theta == 0) return 0;  // the reference direction
     double sinTheta, cosTheta;
     sincos(theta, &sinTheta, &cosTheta);
     double re, im;
