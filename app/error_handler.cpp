@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/main_display.h"
+#include "app/options.h"
 #include "core/design_file.h"
 #include "core/design_state.h"
 #include "platform/console.h"
@@ -28,25 +29,8 @@ namespace {
 
 // The rescue file is a design file the picker's default mask shows. It never
 // takes the place of a file that is there already (a design the user saved
-// under that name, or an earlier rescue): the first free one of RESCUE.KVN,
-// RESCUE2.KVN ... RESCUE99.KVN is written.
-constexpr int RescueNames = 99;
-
-std::string NumberedRescueName(int number) {
-    if (number == 1) return RescueFileName;
-    std::string name = RescueFileName;
-    return name.insert(name.find('.'), std::to_string(number));
-}
-
-// The first rescue name in folder that no file holds yet ("" when all are taken).
-std::string FreeRescuePath(const std::string& folder) {
-    for (int number = 1; number <= RescueNames; ++number) {
-        const std::string path = folder + NumberedRescueName(number);
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0 && errno == ENOENT) return path;
-    }
-    return "";
-}
+// under that name, an earlier rescue, another session's): it is published as
+// the first free one of RESCUE.KVN, RESCUE2.KVN ... (platform/files.h).
 constexpr int UnexpectedErrorStatus = 2;
 // Row 25 from column 5 leaves room for 76 characters.
 constexpr size_t StatusWidth = 76;
@@ -67,6 +51,12 @@ const char* ReportMessage(int errorNumber) {
             return "** ERROR - Disk full";
         case ErrPermissionDenied:
             return "** ERROR - Permission denied";
+        case ErrDeviceIO:
+            return "** ERROR - Device I/O error";
+        case ErrTooManyFiles:
+            return "** ERROR - Too many files open";
+        case ErrRenameAcrossDisks:
+            return "** ERROR - Rename across disks";
         default:
             return nullptr;
     }
@@ -132,12 +122,19 @@ ErrorAction AskContinueRetryQuit(int errorNumber) {
     ProgramEnd(UnexpectedErrorStatus);
 }
 
-// The places the rescue file goes to, in order: the first free rescue name in
-// the home directory (the current one before LoadOptions has set it), else in
-// the temporary folder.
+// The places the rescue file goes to, in order: the series of rescue names
+// in the start folder (the current one before LoadOptions has set it), else
+// in the temporary folder. The start folder is named by the Linux path kept
+// at the start, so that nothing is read from the disk here (this runs before
+// every key wait) and a DOS alias that changes meanwhile does not matter.
 std::vector<std::string> RescuePaths() {
     std::vector<std::string> folders;
-    folders.push_back(State.HomeDir.empty() ? CurrentFolder("") : ResolveDosName(State.HomeDir));
+    if (State.HomeDir.empty()) {
+        folders.push_back(CurrentFolder(""));
+    } else {
+        const std::string home = HomeFile("");
+        folders.push_back(!home.empty() && home[0] == '/' ? home : ResolveDosName(State.HomeDir));
+    }
     const char* tmp = std::getenv("TMPDIR");
     if (tmp != nullptr && *tmp != '\0') folders.push_back(tmp);
     folders.push_back("/tmp");
@@ -145,8 +142,7 @@ std::vector<std::string> RescuePaths() {
     for (std::string folder : folders) {
         if (folder.empty()) continue;
         if (folder.back() != '/') folder += '/';
-        const std::string path = FreeRescuePath(folder);
-        if (!path.empty()) paths.push_back(path);
+        paths.push_back(folder + RescueFileName);
     }
     return paths;
 }
@@ -200,8 +196,9 @@ ErrorAction HandleError(int errorNumber) {
 std::string WriteRescueFile() {
     if (!DesignPresent()) return "";
     const std::string bytes = WriteDesignFile({State.Design, State.Results});
-    for (const std::string& path : RescuePaths()) {
-        if (ReplaceFileWhole(path, bytes) == 0) return path;
+    for (const std::string& first : RescuePaths()) {
+        std::string published;
+        if (PublishNewFile(first, bytes, published) == 0) return published;
     }
     return "";
 }
@@ -211,7 +208,6 @@ void PrepareRescueFile() {
         PrepareRescue({}, "");
         return;
     }
-    // The free names are looked up each time, so that a file saved under one
-    // meanwhile is never replaced.
+    // The free name is found when the rescue is written.
     PrepareRescue(RescuePaths(), WriteDesignFile({State.Design, State.Results}));
 }
