@@ -4,6 +4,8 @@
 // error, after saving the design in memory to the rescue file.
 #include "app/error_handler.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "app/options.h"
 #include "core/design_file.h"
 #include "core/design_state.h"
+#include "core/options_file.h"
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/files.h"
@@ -210,4 +213,51 @@ void PrepareRescueFile() {
     }
     // The free name is found when the rescue is written.
     PrepareRescue(RescuePaths(), WriteDesignFile({State.Design, State.Results}));
+}
+
+void AnnounceRescuedDesigns() {
+    const std::string options = HomeFile(OptionsFileName);
+    struct stat info;
+    const bool haveOptions = stat(options.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const timespec lastStart = haveOptions ? info.st_mtim : timespec{0, 0};
+    auto newer = [](const timespec& a, const timespec& b) {
+        return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+    };
+    std::string folder = HomeFile("");
+    if (folder.empty() || folder[0] != '/') folder = ResolveDosName(State.HomeDir);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    int found = 0;
+    std::string newest;
+    timespec newestTime{0, 0};
+    if (DIR* dir = folder.empty() ? nullptr : opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            const std::string upper = UpperCase(name);
+            if (upper.rfind("RESCUE", 0) != 0 || upper.size() < 10 ||
+                upper.compare(upper.size() - 4, 4, ".KVN") != 0) {
+                continue;
+            }
+            struct stat file;
+            if (stat((folder + name).c_str(), &file) != 0 || !S_ISREG(file.st_mode)) continue;
+            if (!newer(file.st_mtim, lastStart)) continue;
+            ++found;
+            if (newest.empty() || newer(file.st_mtim, newestTime)) {
+                newest = name;
+                newestTime = file.st_mtim;
+            }
+        }
+        closedir(dir);
+    }
+    // This start is the last one from now on.
+    if (haveOptions) utimensat(AT_FDCWD, options.c_str(), nullptr, 0);
+    if (found == 0) return;
+    const std::string shownName = DosNameOf(folder.substr(0, folder.size() - 1), newest);
+    std::string message =
+        found == 1 ? " RESCUED DESIGN FOUND: " + shownName + " - OPEN IT WITH FILE / OPEN "
+                   : " " + std::to_string(found) + " RESCUED DESIGNS FOUND, THE NEWEST " +
+                         shownName + " - USE FILE / OPEN ";
+    if (message.size() > StatusWidth) message.resize(StatusWidth);
+    DrawMainDisplay();
+    ShowStatus(message);
+    HoldStatus();
 }

@@ -21,3 +21,11 @@ std::string WriteRescueFile();
 // Prepares the same bytes and paths for the endings that cannot run program
 // code (platform/system.h PrepareRescue); installed as the prepare hook.
 void PrepareRescueFile();
+
+// At the start: a rescue file (RESCUE*.KVN) in the start folder that is newer
+// than the last start is named on the status line of the start-up screen and
+// held there long enough to be read. The time of the last start is the
+// modification time of the options file, which every start then sets to the
+// time of this one (its content stays as it is); without an options file
+// every rescue file there counts as new.
+void AnnounceRescuedDesigns();

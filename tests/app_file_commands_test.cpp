@@ -906,7 +906,9 @@ TEST_F(FileCommandsTest, CreateLeavesNoTailOfALongNameStanding) {
         const std::string row = HeadlessRow(3);
         EXPECT_EQ(row.substr(1, 6), "FILE: ");
         EXPECT_EQ(row.substr(47, c.Clear), std::string(c.Clear, ' ')) << row;
-        if (std::string(c.LastSaved) != "NONE") EXPECT_EQ(row.substr(51, 22), "LAST SAVED: 12-19-2026");
+        if (std::string(c.LastSaved) != "NONE") {
+            EXPECT_EQ(row.substr(51, 22), "LAST SAVED: 12-19-2026");
+        }
     }
 }
 
