@@ -777,24 +777,6 @@ int ReplaceFileWhole(const std::string& path, const std::string& bytes) {
     return error;
 }
 
-int ReplaceFileWholeNow(const char* target, const char* temporary, const char* folder,
-                        const char* data, size_t size) {
-    int fd = Injected(FileStep::Open)
-                 ? -1
-                 : open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return errno;
-    int e = 0;
-    int done = 0;
-    if (WriteFully(fd, data, size) != 0) {
-        e = errno;
-    } else {
-        e = SyncCloseRename(fd, temporary, target, folder, done);
-    }
-    if (fd >= 0) close(fd);
-    if (e != 0) unlink(temporary);
-    return e;
-}
-
 bool NumberedFileName(const char* first, int number, char* out, size_t capacity) {
     const size_t length = std::strlen(first);
     size_t base = 0, point = length;

@@ -121,12 +121,6 @@ constexpr int ErrFileAlreadyOpen = 55;
 // The one writer that replaces a whole file (the Linux path as it stands), as
 // an output channel does, without the error handler: 0, or the error number.
 int ReplaceFileWhole(const std::string& path, const std::string& bytes);
-// The same with async-signal-safe calls only, for the endings that cannot run
-// program code: the temporary file's name (in the target's folder) and the
-// folder are given in advance. Returns 0 or the errno of the failed step.
-int ReplaceFileWholeNow(const char* target, const char* temporary, const char* folder,
-                        const char* data, size_t size);
-
 // The name of the nth file of a numbered series: first itself for 1, else
 // the number put before the extension of its last part (RESCUE.KVN,
 // RESCUE2.KVN ... ). False when it does not fit (async-signal-safe).

@@ -264,28 +264,55 @@ TEST_F(FileFaultsTest, PreparedRescueFollowsTheDesign) {
     EXPECT_EQ(WritePreparedRescue(), nullptr);
 }
 
-// The signal-safe writer of the prepared rescue: whole or not at all.
-TEST_F(FileFaultsTest, SignalSafeWriterReplacesWholeOrNotAtAll) {
-    const std::string target = folder_ + "/R.SAV";
+// The signal-safe writer of the prepared rescue: whole or not at all, and
+// never in the place of a file that is there.
+TEST_F(FileFaultsTest, SignalSafeWriterPublishesWholeOrNotAtAll) {
+    const std::string first = folder_ + "/R.SAV";
     const std::string temporary = folder_ + "/.r-temporary";
     const std::string folder = folder_ + "/";
     const std::string bytes = "new rescue\r\n";
+    char published[4096];
     for (const Fault& fault : Faults) {
         SCOPED_TRACE(fault.Name);
         ResetFiles();
-        WriteLinuxFile(target, "old\r\n");
+        WriteLinuxFile(first, "old\r\n");
         FileInjectFault(fault.Step, fault.Nth, fault.Errno);
-        EXPECT_EQ(ReplaceFileWholeNow(target.c_str(), temporary.c_str(), folder.c_str(),
-                                      bytes.data(), bytes.size()),
+        EXPECT_EQ(PublishNewFileNow(first.c_str(), temporary.c_str(), folder.c_str(), bytes.data(),
+                                    bytes.size(), published, sizeof published),
                   fault.Errno);
-        EXPECT_EQ(ReadLinuxFile(target), "old\r\n");
+        EXPECT_EQ(std::string(published), "");
+        EXPECT_EQ(ReadLinuxFile(first), "old\r\n");
         EXPECT_EQ(FolderNames(folder_), (std::vector<std::string>{"R.SAV", "tmp"}));
     }
-    EXPECT_EQ(ReplaceFileWholeNow(target.c_str(), temporary.c_str(), folder.c_str(), bytes.data(),
-                                  bytes.size()),
+    EXPECT_EQ(PublishNewFileNow(first.c_str(), temporary.c_str(), folder.c_str(), bytes.data(),
+                                bytes.size(), published, sizeof published),
               0);
-    EXPECT_EQ(ReadLinuxFile(target), bytes);
-    EXPECT_EQ(FolderNames(folder_), (std::vector<std::string>{"R.SAV", "tmp"}));
+    EXPECT_EQ(std::string(published), folder_ + "/R2.SAV");
+    EXPECT_EQ(ReadLinuxFile(first), "old\r\n");
+    EXPECT_EQ(ReadLinuxFile(folder_ + "/R2.SAV"), bytes);
+    EXPECT_EQ(FolderNames(folder_), (std::vector<std::string>{"R.SAV", "R2.SAV", "tmp"}));
+}
+
+// The names of a numbered series, and a name too long for its room.
+TEST(NumberedFileName, NumberGoesBeforeTheExtensionOfTheLastPart) {
+    struct Case {
+        const char* First;
+        int Number;
+        const char* Name;
+    };
+    const Case cases[] = {
+        {"/a/RESCUE.KVN", 1, "/a/RESCUE.KVN"},  {"/a/RESCUE.KVN", 2, "/a/RESCUE2.KVN"},
+        {"/a/RESCUE.KVN", 99, "/a/RESCUE99.KVN"}, {"/a.b/RESCUE", 3, "/a.b/RESCUE3"},
+        {"/x/.hidden", 2, "/x/.hidden2"},       {"R.SAV", 10, "R10.SAV"},
+    };
+    for (const Case& c : cases) {
+        char name[64];
+        ASSERT_TRUE(NumberedFileName(c.First, c.Number, name, sizeof name)) << c.First;
+        EXPECT_EQ(std::string(name), c.Name);
+    }
+    char small[14];
+    EXPECT_TRUE(NumberedFileName("/a/RESCUE.KVN", 1, small, sizeof small));
+    EXPECT_FALSE(NumberedFileName("/a/RESCUE.KVN", 2, small, sizeof small));
 }
 
 // Open refuses a file whose values no command could produce (the main
