@@ -121,18 +121,26 @@ void SyncFolder(const char* folder) {
     }
 }
 
+// Async-signal-safe: fd's data synced and fd closed; 0 or the errno.
+int SyncAndClose(int fd) {
+    if (SysFsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        const int e = errno;
+        close(fd);
+        return e;
+    }
+    return SysClose(fd) == 0 ? 0 : errno;
+}
+
 // Async-signal-safe: a complete temporary file made durable and renamed over
 // the target. Returns 0 or the errno of the step that failed; done says how
-// far it got (1 synced and closed, 2 renamed). fd is closed in every case
-// once this returns with done >= 1 or after a failed close.
+// far it got (1 synced and closed, 2 renamed). fd is closed (and -1) once
+// this returns, whatever the outcome.
 int SyncCloseRename(int& fd, const char* temporary, const char* target, const char* folder,
                     int& done) {
     if (done < 1) {
-        if (SysFsync(fd) != 0 && errno != EINVAL && errno != EROFS) return errno;
-        int closed = SysClose(fd);
-        int closeErrno = errno;
+        const int e = SyncAndClose(fd);
         fd = -1;
-        if (closed != 0) return closeErrno;
+        if (e != 0) return e;
         done = 1;
     }
     if (SysRename(temporary, target) != 0) return errno;
@@ -825,16 +833,6 @@ int PublishTemporary(const char* temporary, const char* first, const char* folde
     unlink(temporary);
     published[0] = '\0';
     return e;
-}
-
-// Async-signal-safe: fd's data synced and fd closed; 0 or the errno.
-int SyncAndClose(int fd) {
-    if (SysFsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-        const int e = errno;
-        close(fd);
-        return e;
-    }
-    return SysClose(fd) == 0 ? 0 : errno;
 }
 
 }  // namespace
