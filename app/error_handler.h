@@ -13,9 +13,10 @@ ErrorAction HandleError(int errorNumber);
 constexpr const char* RescueFileName = "RESCUE.KVN";
 
 // Writes the design in memory (when there is one) to the rescue file in the
-// home directory (RESCUE2.KVN ... when that name is taken: no file is
-// replaced), or in the system's temporary folder when that fails, whole or not
-// at all (the platform's file writer). Returns the Linux path written, or ""
+// start folder (RESCUE2.KVN ... RESCUE99.KVN when that name is taken, also
+// when it is taken while the file is written: no file is ever replaced,
+// platform/files.h PublishNewFile), or in the system's temporary folder when
+// that fails, whole or not at all. Returns the Linux path written, or ""
 // when there was nothing to write or it failed.
 std::string WriteRescueFile();
 // Prepares the same bytes and paths for the endings that cannot run program
