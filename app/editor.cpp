@@ -10,6 +10,7 @@
 #include "core/design_limits.h"
 #include "core/design_state.h"
 #include "platform/console.h"
+#include "platform/number_form.h"
 #include "ui/fields.h"
 #include "ui/main_display.h"
 #include "ui/makewind.h"
@@ -375,6 +376,15 @@ int EditField(EditorRun& run) {
     float result = 0;
     if (run.line == 2) {
         run.startOutside = !WithinFrequencies(State.Design.Frequency);
+        // The main display's number can be wider than the field's picture
+        // (" 144.9996" against " 145.000"): what the field does not cover is
+        // blanked, so that no digit of it stands beside the field's figure.
+        if (State.Design.Frequency != 0) {
+            const size_t shown = GeneralNumber(State.Design.Frequency).size();
+            if (shown > 8) {
+                PutText(std::string(shown - 8, ' '), 5, 13 + 8, TextAttribute(fore, back));
+            }
+        }
         NumberField("FREQUENCY: ", State.Design.Frequency, 5, 2, "####.###", fore, back, MaxFrequency,
                     MinFrequency, key, result);
         if (result != State.Design.Frequency) {

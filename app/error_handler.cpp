@@ -4,6 +4,8 @@
 // error, after saving the design in memory to the rescue file.
 #include "app/error_handler.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +14,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/options.h"
 #include "core/design_file.h"
 #include "core/design_state.h"
+#include "core/options_file.h"
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/files.h"
@@ -28,25 +32,8 @@ namespace {
 
 // The rescue file is a design file the picker's default mask shows. It never
 // takes the place of a file that is there already (a design the user saved
-// under that name, or an earlier rescue): the first free one of RESCUE.KVN,
-// RESCUE2.KVN ... RESCUE99.KVN is written.
-constexpr int RescueNames = 99;
-
-std::string NumberedRescueName(int number) {
-    if (number == 1) return RescueFileName;
-    std::string name = RescueFileName;
-    return name.insert(name.find('.'), std::to_string(number));
-}
-
-// The first rescue name in folder that no file holds yet ("" when all are taken).
-std::string FreeRescuePath(const std::string& folder) {
-    for (int number = 1; number <= RescueNames; ++number) {
-        const std::string path = folder + NumberedRescueName(number);
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0 && errno == ENOENT) return path;
-    }
-    return "";
-}
+// under that name, an earlier rescue, another session's): it is published as
+// the first free one of RESCUE.KVN, RESCUE2.KVN ... (platform/files.h).
 constexpr int UnexpectedErrorStatus = 2;
 // Row 25 from column 5 leaves room for 76 characters.
 constexpr size_t StatusWidth = 76;
@@ -67,6 +54,12 @@ const char* ReportMessage(int errorNumber) {
             return "** ERROR - Disk full";
         case ErrPermissionDenied:
             return "** ERROR - Permission denied";
+        case ErrDeviceIO:
+            return "** ERROR - Device I/O error";
+        case ErrTooManyFiles:
+            return "** ERROR - Too many files open";
+        case ErrRenameAcrossDisks:
+            return "** ERROR - Rename across disks";
         default:
             return nullptr;
     }
@@ -132,12 +125,19 @@ ErrorAction AskContinueRetryQuit(int errorNumber) {
     ProgramEnd(UnexpectedErrorStatus);
 }
 
-// The places the rescue file goes to, in order: the first free rescue name in
-// the home directory (the current one before LoadOptions has set it), else in
-// the temporary folder.
+// The places the rescue file goes to, in order: the series of rescue names
+// in the start folder (the current one before LoadOptions has set it), else
+// in the temporary folder. The start folder is named by the Linux path kept
+// at the start, so that nothing is read from the disk here (this runs before
+// every key wait) and a DOS alias that changes meanwhile does not matter.
 std::vector<std::string> RescuePaths() {
     std::vector<std::string> folders;
-    folders.push_back(State.HomeDir.empty() ? CurrentFolder("") : ResolveDosName(State.HomeDir));
+    if (State.HomeDir.empty()) {
+        folders.push_back(CurrentFolder(""));
+    } else {
+        const std::string home = HomeFile("");
+        folders.push_back(!home.empty() && home[0] == '/' ? home : ResolveDosName(State.HomeDir));
+    }
     const char* tmp = std::getenv("TMPDIR");
     if (tmp != nullptr && *tmp != '\0') folders.push_back(tmp);
     folders.push_back("/tmp");
@@ -145,8 +145,7 @@ std::vector<std::string> RescuePaths() {
     for (std::string folder : folders) {
         if (folder.empty()) continue;
         if (folder.back() != '/') folder += '/';
-        const std::string path = FreeRescuePath(folder);
-        if (!path.empty()) paths.push_back(path);
+        paths.push_back(folder + RescueFileName);
     }
     return paths;
 }
@@ -200,8 +199,9 @@ ErrorAction HandleError(int errorNumber) {
 std::string WriteRescueFile() {
     if (!DesignPresent()) return "";
     const std::string bytes = WriteDesignFile({State.Design, State.Results});
-    for (const std::string& path : RescuePaths()) {
-        if (ReplaceFileWhole(path, bytes) == 0) return path;
+    for (const std::string& first : RescuePaths()) {
+        std::string published;
+        if (PublishNewFile(first, bytes, published) == 0) return published;
     }
     return "";
 }
@@ -211,7 +211,53 @@ void PrepareRescueFile() {
         PrepareRescue({}, "");
         return;
     }
-    // The free names are looked up each time, so that a file saved under one
-    // meanwhile is never replaced.
+    // The free name is found when the rescue is written.
     PrepareRescue(RescuePaths(), WriteDesignFile({State.Design, State.Results}));
+}
+
+void AnnounceRescuedDesigns() {
+    const std::string options = HomeFile(OptionsFileName);
+    struct stat info;
+    const bool haveOptions = stat(options.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const timespec lastStart = haveOptions ? info.st_mtim : timespec{0, 0};
+    auto newer = [](const timespec& a, const timespec& b) {
+        return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+    };
+    std::string folder = HomeFile("");
+    if (folder.empty() || folder[0] != '/') folder = ResolveDosName(State.HomeDir);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    int found = 0;
+    std::string newest;
+    timespec newestTime{0, 0};
+    if (DIR* dir = folder.empty() ? nullptr : opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            const std::string upper = UpperCase(name);
+            if (upper.rfind("RESCUE", 0) != 0 || upper.size() < 10 ||
+                upper.compare(upper.size() - 4, 4, ".KVN") != 0) {
+                continue;
+            }
+            struct stat file;
+            if (stat((folder + name).c_str(), &file) != 0 || !S_ISREG(file.st_mode)) continue;
+            if (!newer(file.st_mtim, lastStart)) continue;
+            ++found;
+            if (newest.empty() || newer(file.st_mtim, newestTime)) {
+                newest = name;
+                newestTime = file.st_mtim;
+            }
+        }
+        closedir(dir);
+    }
+    // This start is the last one from now on.
+    if (haveOptions) utimensat(AT_FDCWD, options.c_str(), nullptr, 0);
+    if (found == 0) return;
+    const std::string shownName = DosNameOf(folder.substr(0, folder.size() - 1), newest);
+    std::string message =
+        found == 1 ? " RESCUED DESIGN FOUND: " + shownName + " - OPEN IT WITH FILE / OPEN "
+                   : " " + std::to_string(found) + " RESCUED DESIGNS FOUND, THE NEWEST " +
+                         shownName + " - USE FILE / OPEN ";
+    if (message.size() > StatusWidth) message.resize(StatusWidth);
+    DrawMainDisplay();
+    ShowStatus(message);
+    HoldStatus();
 }

@@ -208,6 +208,12 @@ void SaveDesignAs() {
         if (offered.size() > FileNameWidth) offered.clear();
     }
     DrawMainDisplay();
+    // The field covers the first 40 characters of a longer name the main
+    // display shows: the rest of it goes, up to "LAST SAVED: " when shown.
+    const size_t fieldEnd = 2 + 6 + FileNameWidth;
+    const size_t rowEnd = State.Design.LastSaved != "NONE" ? 51 : ScreenColumns;
+    PutText(std::string(rowEnd - fieldEnd + 1, ' '), 3, static_cast<int>(fieldEnd),
+            TextAttribute(State.MainFore, State.MainBack));
     for (;;) {
         State.ErrorFlag = False;
         ShowStatus(" ENTER THE FILE NAME [DRIVE AND DIRECTORY OPTIONAL] OR ESC TO QUIT");
@@ -341,8 +347,9 @@ void PrintReport() {
     // end of the program (and may fail then too).
     if (State.ErrorFlag) {
         PrinterDiscard();
-    } else {
-        PrinterClose();
+    } else if (!PrinterClose()) {
+        // A job that did not go out whole is not printed, whatever was answered.
+        State.ErrorFlag = True;
     }
     if (State.ErrorFlag) {
         ShowStatus(" REPORT NOT PRINTED ");

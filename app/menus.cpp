@@ -39,12 +39,14 @@ std::string ShowMenu(int gap, const std::vector<MenuItem>& items) {
 
 void RunKorvane() {
     StartUp();
+    AnnounceRescuedDesigns();
     MainLoop();
     ClearScreen();
 }
 
 void RunKorvane(const std::string& designFile) {
     StartUp();
+    AnnounceRescuedDesigns();
     // The home screen stands behind the reason when the file cannot be read.
     DrawMainDisplay();
     OpenDesignNamed(designFile);

@@ -26,6 +26,9 @@ std::string UpperCase(const std::string& s) {
 
 namespace {
 
+// How many times a folder has been listed (DosFolderReads).
+long folderReads = 0;
+
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -80,6 +83,7 @@ std::string FcbForm(const std::string& text) {
 
 std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
+    ++folderReads;
     DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
     if (!dir) return names;
     while (dirent* e = readdir(dir)) {
@@ -131,6 +135,7 @@ std::string Lookup(const std::string& folder, const std::string& c) {
     }
     // Hidden names are reached by their own name only.
     if (!c.empty() && c[0] == '.') {
+        ++folderReads;
         DIR* dir = opendir(folder.c_str());
         std::string found;
         if (dir) {
@@ -289,6 +294,7 @@ std::string DosNameOf(const std::string& linuxFolder, const std::string& linuxNa
     }
     // In a folder that may be passed through but not listed, no alias can be
     // formed: the name as it stands still reaches the entry.
+    ++folderReads;
     DIR* dir = opendir(linuxFolder.empty() ? "/" : linuxFolder.c_str());
     if (!dir) return linuxName;
     closedir(dir);
@@ -366,4 +372,8 @@ int ResolveDosPath(const std::string& name, DosTarget target, std::string& linux
     }
     linuxPath = Join(folder, real);
     return 0;
+}
+
+long DosFolderReads() {
+    return folderReads;
 }

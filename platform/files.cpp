@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -50,7 +51,8 @@ struct Fault {
     int Nth = 0;
     int Errno = 0;
 };
-Fault Faults[4];
+Fault Faults[5];
+void (*publishHook)(const char*) = nullptr;
 
 // True (errno set) when the seam makes this call of the step fail.
 bool Injected(FileStep step) {
@@ -81,6 +83,19 @@ int SysRename(const char* from, const char* to) {
     return Injected(FileStep::Rename) ? -1 : rename(from, to);
 }
 
+// Async-signal-safe: from takes the name to unless a file holds it (-1 with
+// EEXIST). A rename that refuses to replace where the file system has one,
+// otherwise a hard link and the removal of the old name.
+int SysPublish(const char* from, const char* to) {
+    if (publishHook != nullptr) publishHook(to);
+    if (Injected(FileStep::Rename)) return -1;
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+    if (link(from, to) != 0) return -1;
+    unlink(from);
+    return 0;
+}
+
 // Async-signal-safe: all bytes, or -1 with errno.
 int WriteFully(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -106,18 +121,26 @@ void SyncFolder(const char* folder) {
     }
 }
 
+// Async-signal-safe: fd's data synced and fd closed; 0 or the errno.
+int SyncAndClose(int fd) {
+    if (SysFsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        const int e = errno;
+        close(fd);
+        return e;
+    }
+    return SysClose(fd) == 0 ? 0 : errno;
+}
+
 // Async-signal-safe: a complete temporary file made durable and renamed over
 // the target. Returns 0 or the errno of the step that failed; done says how
-// far it got (1 synced and closed, 2 renamed). fd is closed in every case
-// once this returns with done >= 1 or after a failed close.
+// far it got (1 synced and closed, 2 renamed). fd is closed (and -1) once
+// this returns, whatever the outcome.
 int SyncCloseRename(int& fd, const char* temporary, const char* target, const char* folder,
                     int& done) {
     if (done < 1) {
-        if (SysFsync(fd) != 0 && errno != EINVAL && errno != EROFS) return errno;
-        int closed = SysClose(fd);
-        int closeErrno = errno;
+        const int e = SyncAndClose(fd);
         fd = -1;
-        if (closed != 0) return closeErrno;
+        if (e != 0) return e;
         done = 1;
     }
     if (SysRename(temporary, target) != 0) return errno;
@@ -294,7 +317,7 @@ int OpenTemporary(Channel& ch, std::string target) {
     std::string pattern = folder + ".korvane-save-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
+    int fd = Injected(FileStep::Open) ? -1 : mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return ErrorNumberOfErrno(errno);
     if (exists) {
         // The replacement keeps the old file's owner and group where the
@@ -400,10 +423,12 @@ int ErrorNumberOfErrno(int e) {
         case ENODEV:
             return ErrDeviceUnavailable;
         case EIO:
-            return 57;
+            return ErrDeviceIO;
         case EMFILE:
         case ENFILE:
-            return 67;
+            return ErrTooManyFiles;
+        case EXDEV:
+            return ErrRenameAcrossDisks;
         default:
             return ErrPathFileAccess;
     }
@@ -729,6 +754,7 @@ void ResetFiles() {
     FailErrno = 0;
     FailAfter = 0;
     for (Fault& f : Faults) f = Fault{};
+    publishHook = nullptr;
 }
 
 void FileSimulateWriteFailure(int errnoValue, long afterBytes) {
@@ -759,18 +785,104 @@ int ReplaceFileWhole(const std::string& path, const std::string& bytes) {
     return error;
 }
 
-int ReplaceFileWholeNow(const char* target, const char* temporary, const char* folder,
-                        const char* data, size_t size) {
-    int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return errno;
-    int e = 0;
-    int done = 0;
-    if (WriteFully(fd, data, size) != 0) {
-        e = errno;
-    } else {
-        e = SyncCloseRename(fd, temporary, target, folder, done);
+bool NumberedFileName(const char* first, int number, char* out, size_t capacity) {
+    const size_t length = std::strlen(first);
+    size_t base = 0, point = length;
+    for (size_t i = 0; i < length; ++i) {
+        if (first[i] == '/') {
+            base = i + 1;
+            point = length;
+        } else if (first[i] == '.' && i > base) {
+            point = i;
+        }
     }
-    if (fd >= 0) close(fd);
-    if (e != 0) unlink(temporary);
+    char digits[12];
+    size_t count = 0;
+    if (number > 1) {
+        for (int n = number; n > 0 && count < sizeof digits; n /= 10)
+            digits[count++] = static_cast<char>('0' + n % 10);
+    }
+    if (length + count + 1 > capacity) return false;
+    size_t at = 0;
+    for (size_t i = 0; i < point; ++i) out[at++] = first[i];
+    while (count > 0) out[at++] = digits[--count];
+    for (size_t i = point; i < length; ++i) out[at++] = first[i];
+    out[at] = '\0';
+    return true;
+}
+
+namespace {
+
+// Async-signal-safe: a complete, closed temporary file published under the
+// first free name of first's series; the temporary file is gone afterwards.
+int PublishTemporary(const char* temporary, const char* first, const char* folder,
+                     char* published, size_t capacity) {
+    int e = EEXIST;
+    for (int number = 1; number <= NumberedFileNames; ++number) {
+        if (!NumberedFileName(first, number, published, capacity)) {
+            e = ENAMETOOLONG;
+            break;
+        }
+        if (SysPublish(temporary, published) == 0) {
+            SyncFolder(folder);
+            return 0;
+        }
+        e = errno;
+        if (e != EEXIST) break;
+    }
+    unlink(temporary);
+    published[0] = '\0';
     return e;
+}
+
+}  // namespace
+
+int PublishNewFileNow(const char* first, const char* temporary, const char* folder,
+                      const char* data, size_t size, char* published, size_t capacity) {
+    published[0] = '\0';
+    int fd = Injected(FileStep::Open)
+                 ? -1
+                 : open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return errno;
+    int e = WriteFully(fd, data, size) != 0 ? errno : 0;
+    if (e != 0) {
+        close(fd);
+    } else {
+        e = SyncAndClose(fd);
+    }
+    if (e != 0) {
+        unlink(temporary);
+        return e;
+    }
+    return PublishTemporary(temporary, first, folder, published, capacity);
+}
+
+int PublishNewFile(const std::string& first, const std::string& bytes, std::string& published) {
+    published.clear();
+    const std::string folder = first.substr(0, first.rfind('/') + 1);
+    std::string pattern = folder + ".korvane-save-XXXXXX";
+    int fd = Injected(FileStep::Open) ? -1 : mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return ErrorNumberOfErrno(errno);
+    RememberTemporary(pattern);
+    fchmod(fd, NewFileMode());
+    int e = WriteFully(fd, bytes.data(), bytes.size()) != 0 ? errno : 0;
+    if (e != 0) {
+        close(fd);
+    } else {
+        e = SyncAndClose(fd);
+    }
+    if (e == 0) {
+        std::vector<char> name(first.size() + 16);
+        e = PublishTemporary(pattern.c_str(), first.c_str(), folder.c_str(), name.data(),
+                             name.size());
+        if (e == 0) published = name.data();
+    } else {
+        unlink(pattern.c_str());
+    }
+    ForgetTemporary(pattern);
+    return e == 0 ? 0 : ErrorNumberOfErrno(e);
+}
+
+void FileSetPublishHook(void (*hook)(const char* name)) {
+    publishHook = hook;
 }

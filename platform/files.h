@@ -102,9 +102,13 @@ void ResetFiles();
 // The error number of a failing Linux call: 53 ENOENT, 76 ENOTDIR / ELOOP, 64
 // ENAMETOOLONG / EINVAL / EILSEQ / EISDIR, 70 EACCES / EPERM / EROFS / ETXTBSY,
 // 61 ENOSPC / EDQUOT / EFBIG, 68 ENXIO / ENODEV, 57 EIO (device I/O error),
-// 67 EMFILE / ENFILE (too many files); any other errno gives 75 (path/file
-// access error), which the handler treats as unexpected.
+// 67 EMFILE / ENFILE (too many files), 74 EXDEV (rename across disks); any
+// other errno gives 75 (path/file access error), which the handler treats as
+// unexpected.
 int ErrorNumberOfErrno(int errnoValue);
+constexpr int ErrDeviceIO = 57;
+constexpr int ErrTooManyFiles = 67;
+constexpr int ErrRenameAcrossDisks = 74;
 
 // Further error numbers of misuse of the channels (all unexpected errors):
 // 52 a channel other than 1 and 2 or one that is not open, 54 reading from
@@ -117,11 +121,26 @@ constexpr int ErrFileAlreadyOpen = 55;
 // The one writer that replaces a whole file (the Linux path as it stands), as
 // an output channel does, without the error handler: 0, or the error number.
 int ReplaceFileWhole(const std::string& path, const std::string& bytes);
-// The same with async-signal-safe calls only, for the endings that cannot run
-// program code: the temporary file's name (in the target's folder) and the
-// folder are given in advance. Returns 0 or the errno of the failed step.
-int ReplaceFileWholeNow(const char* target, const char* temporary, const char* folder,
-                        const char* data, size_t size);
+// The name of the nth file of a numbered series: first itself for 1, else
+// the number put before the extension of its last part (RESCUE.KVN,
+// RESCUE2.KVN ... ). False when it does not fit (async-signal-safe).
+bool NumberedFileName(const char* first, int number, char* out, size_t capacity);
+constexpr int NumberedFileNames = 99;
+// Publishes bytes as a new file under the first free name of the series of
+// first (NumberedFileName, up to NumberedFileNames): the whole file is written,
+// synced and closed under a temporary name in the same folder, then put in
+// place so that an existing name refuses it (a rename that never replaces,
+// else a hard link), and the next name is tried. No file is ever replaced.
+// Returns 0 with the path in published, or the error number.
+int PublishNewFile(const std::string& first, const std::string& bytes, std::string& published);
+// The same with async-signal-safe calls only, for the endings that cannot
+// run program code; the temporary file's name and the folder are given in
+// advance. Returns 0 (published holds the path) or the errno of the failure.
+int PublishNewFileNow(const char* first, const char* temporary, const char* folder,
+                      const char* data, size_t size, char* published, size_t capacity);
+// Tests: called with each name just before the publication tries it (so that
+// a test can take the name in between); nullptr ends it.
+void FileSetPublishHook(void (*hook)(const char* name));
 
 // Async-signal-safe: removes the temporary files of saves under way (a crash
 // signal ends the program in the middle of one).
@@ -129,7 +148,8 @@ void FileRemoveTemporariesNow();
 
 // Tests: the nth call (1 = the next) of a step of the file writers fails
 // with errnoValue; nth 0 ends it. ResetFiles ends every fault.
-enum class FileStep { Write, Fsync, Close, Rename };
+// Open is the creation of the new (temporary) file.
+enum class FileStep { Write, Fsync, Close, Rename, Open };
 void FileInjectFault(FileStep step, int nth, int errnoValue);
 
 // Tests: after afterBytes more bytes have been written to output files, every

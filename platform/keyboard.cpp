@@ -126,7 +126,7 @@ std::string WaitKey() {
     for (;;) {
         TerminalServiceSignals();
         // Shown first, also when a key is already queued: the drawing that
-        // answers the key then starts a fresh 30 ms frame interval and goes out
+        // answers the key then starts a fresh frame interval and goes out
         // as one frame, not as the half of it done before the interval ran out.
         TerminalPresent();
         if (!keys.empty()) return Pop();

@@ -37,6 +37,33 @@ struct Printer {
 
 Printer Lpt;
 
+// The test seam: the next write or close of a file destination fails.
+struct PrinterFault {
+    bool Armed = false;
+    int Errno = 0;  // for a write, 0: the write returns 0 (nothing taken)
+};
+PrinterFault writeFault, closeFault;
+
+ssize_t PrinterWriteCall(int fd, const char* data, size_t size) {
+    if (writeFault.Armed) {
+        writeFault.Armed = false;
+        if (writeFault.Errno == 0) return 0;
+        errno = writeFault.Errno;
+        return -1;
+    }
+    return write(fd, data, size);
+}
+
+int PrinterCloseCall(int fd) {
+    if (closeFault.Armed) {
+        closeFault.Armed = false;
+        close(fd);
+        errno = closeFault.Errno;
+        return -1;
+    }
+    return close(fd);
+}
+
 void CloseDestination() {
     if (Lpt.Fd >= 0) {
         close(Lpt.Fd);
@@ -84,23 +111,25 @@ bool OpenDestination() {
 }
 
 // Writes all bytes to fd, with SIGPIPE held back so that a printer command
-// that has gone away gives an error instead of ending the program.
-bool WriteAll(int fd, const std::string& bytes) {
+// that has gone away gives an error instead of ending the program. Returns
+// 0, the errno of the failed write, or -1 for a write that took nothing.
+int WriteAll(int fd, const std::string& bytes) {
     sigset_t pipeSet, oldSet;
     sigemptyset(&pipeSet);
     sigaddset(&pipeSet, SIGPIPE);
     sigprocmask(SIG_BLOCK, &pipeSet, &oldSet);
-    bool ok = true;
+    int failure = 0;
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = PrinterWriteCall(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            ok = false;
+            failure = n < 0 ? errno : -1;
             break;
         }
         done += static_cast<size_t>(n);
     }
+    const bool ok = failure == 0;
     // Swallow a SIGPIPE raised by this write before the old mask comes back.
     if (!ok && !sigismember(&oldSet, SIGPIPE)) {
         sigset_t pending;
@@ -111,7 +140,7 @@ bool WriteAll(int fd, const std::string& bytes) {
         }
     }
     sigprocmask(SIG_SETMASK, &oldSet, nullptr);
-    return ok;
+    return failure;
 }
 
 // The first line of what the command wrote to its standard error, read from
@@ -214,8 +243,10 @@ void Send(const std::string& bytes, int columnAfter) {
             Lpt.Job += bytes;
             ok = true;
         } else {
-            ok = WriteAll(Lpt.Fd, bytes);
-            if (!ok) Lpt.Problem = Target() + ": " + std::strerror(errno ? errno : EIO);
+            const int failure = WriteAll(Lpt.Fd, bytes);
+            ok = failure == 0;
+            if (failure > 0) Lpt.Problem = Target() + ": " + std::strerror(failure);
+            if (failure < 0) Lpt.Problem = Target() + ": the printer took no bytes";
             if (!ok) CloseDestination();
         }
         if (ok) {
@@ -269,21 +300,40 @@ void PrinterSetDefaultFolder(const std::string& linuxFolder) {
     Lpt.DefaultFolder = linuxFolder;
 }
 
-void PrinterClose() {
+bool PrinterClose() {
+    bool printed = true;
     if (Lpt.CommandJob && !Lpt.Job.empty()) {
         // The job goes to the command now; a command that fails is a device
-        // fault, and Retry gives it the whole job again.
+        // fault, and Retry gives it the whole job again. The job is taken out
+        // of the printer first: a close while the command runs (the end after
+        // a signal) finds no job and cannot give it to the command again.
         const std::string command = Target().substr(1);
-        const std::string job = Lpt.Job;
+        const std::string job = std::move(Lpt.Job);
+        CloseDestination();
         for (;;) {
             std::string problem;
             if (RunCommand(command, job, problem)) break;
             Lpt.Problem = problem;
-            if (!DeliverError(ErrDeviceFault)) break;
+            if (!DeliverError(ErrDeviceFault)) {
+                printed = false;
+                break;
+            }
+        }
+    } else if (Lpt.Fd >= 0) {
+        // A file or device that fails to close may not have the job whole;
+        // what it took cannot be sent again, so the job is reported failed.
+        const std::string target = Target();
+        const int fd = Lpt.Fd;
+        Lpt.Fd = -1;
+        if (PrinterCloseCall(fd) != 0) {
+            Lpt.Problem = target + ": " + std::strerror(errno);
+            DeliverError(ErrDeviceFault);
+            printed = false;
         }
     }
     CloseDestination();
     Lpt.Column = 0;
+    return printed;
 }
 
 void PrinterDiscard() {
@@ -301,6 +351,8 @@ std::string PrinterProblem() {
 
 void ResetPrinter(bool capture) {
     CloseDestination();
+    writeFault = PrinterFault{};
+    closeFault = PrinterFault{};
     Lpt.Problem.clear();
     Lpt.Capture = capture;
     Lpt.Offline = false;
@@ -311,6 +363,12 @@ void ResetPrinter(bool capture) {
 
 std::string PrinterCapture() {
     return Lpt.Captured;
+}
+
+void PrinterInjectFault(PrinterStep step, int errnoValue) {
+    PrinterFault& fault = step == PrinterStep::Write ? writeFault : closeFault;
+    fault.Armed = true;
+    fault.Errno = errnoValue;
 }
 
 void PrinterSimulateOffline(bool offline) {

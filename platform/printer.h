@@ -18,11 +18,14 @@ void PrinterSetWidth(int width);
 // Where the printer goes when KORVANE_PRINTER is not set (the home directory,
 // fixed at start-up).
 void PrinterSetDefaultFolder(const std::string& linuxFolder);
-// Ends the print job: closes a file destination, or runs the printer command
-// with the whole job and waits for it (error 25 when it fails; Retry runs it
-// again with the same job); the next output opens the destination again.
+// Ends the print job: closes a file destination (error 25 when the close
+// fails: the job may not be whole), or runs the printer command with the
+// whole job and waits for it (error 25 when it fails; Retry runs it again
+// with the same job); the next output opens the destination again. Returns
+// false when the job did not go out whole. The command gets a job once: a
+// close during the command's run (an ending signal) does not start it again.
 // Program end calls it.
-void PrinterClose();
+bool PrinterClose();
 // Abandons the print job: a command does not get it; what already went to a
 // file stays there.
 void PrinterDiscard();
@@ -38,3 +41,7 @@ void ResetPrinter(bool capture);
 std::string PrinterCapture();
 // Make the printer fail like a printer that is switched off (error 24), for tests.
 void PrinterSimulateOffline(bool offline);
+// Tests: the next write (errnoValue 0: a write that takes no bytes) or close
+// of a file destination fails with errnoValue.
+enum class PrinterStep { Write, Close };
+void PrinterInjectFault(PrinterStep step, int errnoValue);

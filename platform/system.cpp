@@ -286,12 +286,14 @@ void RefreshPreparedRescue(bool always) {
 }
 
 const char* WritePreparedRescue() {
+    static char published[RescuePathBytes + 16];
     const int slot = preparedSlot;
     if (slot < 0) return nullptr;
     const PreparedRescue& p = prepared[slot];
     for (int i = 0; i < p.PathCount; ++i) {
-        if (ReplaceFileWholeNow(p.Target[i], p.Temporary[i], p.Folder[i], p.Bytes, p.Size) == 0)
-            return p.Target[i];
+        if (PublishNewFileNow(p.Target[i], p.Temporary[i], p.Folder[i], p.Bytes, p.Size, published,
+                              sizeof published) == 0)
+            return published;
     }
     return nullptr;
 }

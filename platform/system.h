@@ -48,7 +48,9 @@ std::string RunRescue();
 
 // The rescue file prepared in advance for the endings that cannot run program
 // code (a crash signal, an end signal not served in time): the Linux paths to
-// try in order, and the bytes; nothing is prepared while bytes is empty.
+// try in order, each the first name of a numbered series (platform/files.h
+// PublishNewFile: a name taken by then is never replaced, the next one is
+// used), and the bytes; nothing is prepared while bytes is empty.
 void PrepareRescue(const std::vector<std::string>& paths, const std::string& bytes);
 // A function that prepares the rescue from the design in memory. The keyboard
 // runs it before it waits for a key and, at most every 100 ms, when it is
@@ -56,7 +58,8 @@ void PrepareRescue(const std::vector<std::string>& paths, const std::string& byt
 using RescuePrepareHook = void (*)();
 void InstallRescuePrepareHook(RescuePrepareHook hook);
 // Async-signal-safe: writes the prepared rescue whole (open, write, fsync,
-// close, rename); returns its path, or nullptr when none was written.
+// close, then a publication that never replaces a file); returns its path,
+// or nullptr when none was written.
 const char* WritePreparedRescue();
 
 // Closes all files, restores the terminal, ends the process with status.

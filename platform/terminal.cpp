@@ -147,7 +147,10 @@ namespace {
 
 constexpr int InFd = STDIN_FILENO;
 constexpr int OutFd = STDOUT_FILENO;
-constexpr long long FrameIntervalMs = 30;
+// At most 30 frames a second: a frame may start 1/30 s after the start of
+// the one before (counted in microseconds, so that the rounding of a
+// millisecond cannot make it 31).
+constexpr long long FrameIntervalUs = 1000000 / 30 + 1;
 // An end signal not served at a safe point within this time ends the program
 // at once (a computation that never polls the keyboard).
 constexpr unsigned EndFallbackSeconds = 2;
@@ -182,7 +185,7 @@ int shownMode = -1;
 std::vector<uint8_t> shownPixels;
 int shownBackground = -1;
 bool bellPending = false;
-long long lastPresentMs = 0;
+long long lastPresentUs = -FrameIntervalUs;
 
 alignas(16) char alternateStack[64 * 1024];
 
@@ -468,8 +471,15 @@ bool TerminalActive() {
     return active;
 }
 
+long long MicrosecondClock() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
 void TerminalPresent() {
     if (!active || suspended) return;
+    const long long startUs = MicrosecondClock();
     ServiceScreenSignals();
     std::string out;
     const int mode = ScreenMode();
@@ -508,12 +518,12 @@ void TerminalPresent() {
         bellPending = false;
     }
     if (!out.empty()) WriteAll(out);
-    lastPresentMs = MillisecondClock();
+    lastPresentUs = startUs;
 }
 
 void TerminalMaybePresent() {
     if (!active || suspended) return;
-    if (MillisecondClock() - lastPresentMs >= FrameIntervalMs) TerminalPresent();
+    if (MicrosecondClock() - lastPresentUs >= FrameIntervalUs) TerminalPresent();
 }
 
 void TerminalBell() {

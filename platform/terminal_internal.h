@@ -18,7 +18,8 @@ bool TerminalStart();
 bool TerminalActive();
 // Shows the latest frame (text or graphics) at once.
 void TerminalPresent();
-// Shows the latest frame when the last one is 30 ms old (cheap to call often).
+// Shows the latest frame when the last one started 1/30 s ago or more, so at
+// most 30 frames go out a second (cheap to call often).
 void TerminalMaybePresent();
 // The terminal bell, sent after the latest frame.
 void TerminalBell();

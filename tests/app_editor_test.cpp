@@ -12,6 +12,7 @@
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "platform/console.h"
+#include "platform/number_form.h"
 #include "tests/support/headless.h"
 #include "tests/reference_design.h"
 
@@ -593,6 +594,29 @@ TEST_F(EditorTest, InsertElementDirect) {
     EXPECT_EQ(current, 3);
     EXPECT_FLOAT_EQ(State.Design.ElementLength[3], 0.92f);
     EXPECT_EQ(State.Design.ElementLength[4], 0);
+}
+
+
+// While the cursor is on FREQUENCY, row 5 shows the field's figure and
+// nothing of the main display's longer number beside it (" 144.9996" is nine
+// characters, the field eight): the text between the prompt and "MHz" is the
+// field's figure alone.
+TEST_F(EditorTest, FrequencyFieldLeavesNoDigitOfTheLongerNumberStanding) {
+    const float frequencies[] = {144.9996f, 1296.125f, 50.0f, 7.05f, 432.1234f};
+    for (const float frequency : frequencies) {
+        SCOPED_TRACE(frequency);
+        ResetState();
+        MakeDesign(3);
+        State.Design.Frequency = frequency;
+        EXPECT_EQ(RunEditor("{DOWN}{DOWN}"), -1);
+        const std::string row = HeadlessRow(5);
+        ASSERT_EQ(row.substr(1, 11), "FREQUENCY: ");
+        const size_t unit = row.find("MHz");
+        const std::string between =
+            row.substr(12, unit == std::string::npos ? std::string::npos : unit - 12);
+        std::string shown = between.substr(0, between.find_last_not_of(' ') + 1);
+        EXPECT_EQ(shown, FormatPicture("####.###", {frequency}));
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The program-wide error handler and the rescue file.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "app/error_handler.h"
+#include "ui/main_display.h"
+#include "app/menus.h"
 #include "core/design_file.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
@@ -106,6 +110,8 @@ TEST_F(ErrorHandlerTest, ReportedErrorsSetTheFlagAndContinue) {
         {64, "** ERROR - Invalid file name"}, {53, "** ERROR - File not found"},
         {76, "** ERROR - Path not found"},    {68, "** ERROR - Device not available"},
         {61, "** ERROR - Disk full"},         {70, "** ERROR - Permission denied"},
+        {57, "** ERROR - Device I/O error"},  {67, "** ERROR - Too many files open"},
+        {74, "** ERROR - Rename across disks"},
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.Number);
@@ -368,6 +374,70 @@ TEST_F(ErrorHandlerTest, RescueFileIsListedByTheDefaultMask) {
     bool listed = false;
     for (int i = 1; i <= count; ++i) listed = listed || list[i].rfind("RESCUE.KVN", 0) == 0;
     EXPECT_TRUE(listed);
+}
+
+
+// ---- Rescued designs mentioned at the start ----
+
+// Sets a file's modification time to seconds before now.
+void SetAge(const std::string& path, int seconds) {
+    timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// A rescue file newer than the last start (the time the options file was
+// last touched by a start) is named on the status line of the start-up
+// screen; one from before the last start, or none, is not. The start is then
+// recorded: the next start says nothing of the same files.
+TEST_F(ErrorHandlerTest, RescueNewerThanTheLastStartIsMentionedAtTheStart) {
+    struct Case {
+        const char* Name;
+        std::vector<std::pair<std::string, int>> Rescues;  // name, age in seconds
+        std::string Message;  // "" for none
+    };
+    const Case cases[] = {
+        {"none", {}, ""},
+        {"older only", {{"RESCUE.KVN", 7200}}, ""},
+        {"one newer", {{"RESCUE.KVN", 7200}, {"RESCUE2.KVN", 60}},
+         " RESCUED DESIGN FOUND: RESCUE2.KVN - OPEN IT WITH FILE / OPEN "},
+        {"two newer", {{"RESCUE.KVN", 120}, {"RESCUE3.KVN", 30}, {"DESIGN.KVN", 10}},
+         " 2 RESCUED DESIGNS FOUND, THE NEWEST RESCUE3.KVN - USE FILE / OPEN "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        HeadlessStop();
+        HeadlessStart();
+        ResetState();
+        const std::string folder = HeadlessFolder();
+        SetDefaultOptions();
+        std::ofstream(folder + "/" + OptionsFileName, std::ios::binary) << WriteOptionsFile();
+        SetAge(folder + "/" + OptionsFileName, 3600);
+        for (const auto& [name, age] : c.Rescues) {
+            std::ofstream(folder + "/" + name, std::ios::binary) << "x\r\n";
+            SetAge(folder + "/" + name, age);
+        }
+        ASSERT_EQ(HeadlessRun([] {
+                      StartUp();
+                      AnnounceRescuedDesigns();
+                  }),
+                  0);
+        if (c.Message.empty()) {
+            EXPECT_EQ(HeadlessRow(25).find("RESCUE"), std::string::npos) << HeadlessRow(25);
+        } else {
+            EXPECT_EQ(HeadlessRow(25), StatusRow(c.Message));
+        }
+        // The next start knows of this one.
+        ClearRows(25, 25);
+        ASSERT_EQ(HeadlessRun([] {
+                      StartUp();
+                      AnnounceRescuedDesigns();
+                  }),
+                  0);
+        EXPECT_EQ(HeadlessRow(25).find("RESCUE"), std::string::npos) << HeadlessRow(25);
+    }
 }
 
 }  // namespace

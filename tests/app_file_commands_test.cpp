@@ -25,6 +25,7 @@
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/files.h"
+#include "tests/reference_design.h"
 #include "tests/support/headless.h"
 #include "ui/dirprog.h"
 
@@ -881,6 +882,34 @@ TEST_F(PickFileTest, FolderThatCannotBeEnteredListsCurrentFolderAgain) {
     EXPECT_TRUE(State.ErrorFlag);
     EXPECT_EQ(DosPath(), top);
     chmod((folder + "/LOCKED").c_str(), 0755);
+}
+
+
+// Create on a design whose name is longer than the 40-character field: while
+// the field waits, row 3 shows the prompt and the field, and no tail of the
+// old name after it.
+TEST_F(FileCommandsTest, CreateLeavesNoTailOfALongNameStanding) {
+    struct Case {
+        const char* LastSaved;
+        size_t Clear;  // columns after the field that must be blank
+    };
+    const Case cases[] = {{"NONE", 33}, {"12-19-2026", 4}};
+    const std::string name = "C:\\DESIGNS\\BEAMS\\TWO METRE\\LONG BOOM\\EXPERIMENT\\REF144.KVN";
+    ASSERT_GT(name.size(), 48u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.LastSaved);
+        ResetState();
+        PutReferenceDesign();
+        State.FileName = name;
+        State.Design.LastSaved = c.LastSaved;
+        EXPECT_EQ(HeadlessRun([] { SaveDesignAs(); }), -1);
+        const std::string row = HeadlessRow(3);
+        EXPECT_EQ(row.substr(1, 6), "FILE: ");
+        EXPECT_EQ(row.substr(47, c.Clear), std::string(c.Clear, ' ')) << row;
+        if (std::string(c.LastSaved) != "NONE") {
+            EXPECT_EQ(row.substr(51, 22), "LAST SAVED: 12-19-2026");
+        }
+    }
 }
 
 }  // namespace

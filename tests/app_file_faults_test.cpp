@@ -22,6 +22,7 @@
 #include "core/design_file.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
+#include "platform/dos_names.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -97,14 +98,21 @@ struct Fault {
     bool Ends;  // an error the handler does not recover from: the program ends
 };
 
+// An I/O error, a rename across file systems and too many open files are
+// faults a user can often mend (a stick pulled out and put back): like a full
+// disk they are reported and the program goes on.
 const Fault Faults[] = {
-    {"write EIO", FileStep::Write, 1, EIO, true},
+    {"write EIO", FileStep::Write, 1, EIO, false},
     {"write ENOSPC", FileStep::Write, 1, ENOSPC, false},
-    {"fsync EIO", FileStep::Fsync, 1, EIO, true},
+    {"fsync EIO", FileStep::Fsync, 1, EIO, false},
     {"fsync ENOSPC", FileStep::Fsync, 1, ENOSPC, false},
-    {"close EIO", FileStep::Close, 1, EIO, true},
-    {"rename EIO", FileStep::Rename, 1, EIO, true},
+    {"close EIO", FileStep::Close, 1, EIO, false},
+    {"rename EIO", FileStep::Rename, 1, EIO, false},
     {"rename EACCES", FileStep::Rename, 1, EACCES, false},
+    {"rename EXDEV", FileStep::Rename, 1, EXDEV, false},
+    {"close EMFILE", FileStep::Close, 1, EMFILE, false},
+    {"open EMFILE", FileStep::Open, 1, EMFILE, false},
+    {"write ENOTRECOVERABLE", FileStep::Write, 1, ENOTRECOVERABLE, true},
 };
 
 // The old file stays byte for byte and no temporary file is left; when the
@@ -144,20 +152,20 @@ TEST_F(FileFaultsTest, SaveThatFailsKeepsTheOldDesignFile) {
 }
 
 // The fault of the field report: the disk takes 50 bytes of the new file and
-// then fails with EIO; the unexpected-error window's key ends the program.
+// then fails with EIO. The old file stays, the cause is said, the design in
+// memory is kept and the program goes on.
 TEST_F(FileFaultsTest, SaveBrokenOffAfterFiftyBytesKeepsTheOldFile) {
     const std::string old = "QZ5ORB KORVANE FILE\r\n" + std::string(250, 'x') + "\r\n";
     WriteLinuxFile(folder_ + "/REF144.KVN", old);
     MakeDesign();
     State.FileName = "REF144.KVN";
+    const std::string before = WriteDesignFile({State.Design, State.Results});
     FileSimulateWriteFailure(EIO, 50);
-    HeadlessKeys("x");
     const int status = HeadlessRun([] { SaveDesign(); });
     FileSimulateWriteFailure(0, 0);
     ExpectOldFileKept(folder_, "REF144.KVN", old, Faults[0], status);
-    // The rescue file holds the design in memory whole.
-    EXPECT_EQ(ReadLinuxFile(folder_ + "/" + RescueFileName),
-              WriteDesignFile({State.Design, State.Results}));
+    EXPECT_EQ(WriteDesignFile({State.Design, State.Results}), before);
+    EXPECT_NE(HeadlessRow(25).find("NOT SAVED"), std::string::npos) << HeadlessRow(25);
 }
 
 TEST_F(FileFaultsTest, CreateThatFailsLeavesNoFile) {
@@ -168,7 +176,9 @@ TEST_F(FileFaultsTest, CreateThatFailsLeavesNoFile) {
         ResetState();
         MakeDesign();
         FileInjectFault(fault.Step, fault.Nth, fault.Errno);
-        HeadlessKeys(std::string("NEW.KVN{ENTER}") + (fault.Ends ? "x" : ""));
+        // A file that cannot be created asks for the name again: Esc.
+        HeadlessKeys(std::string("NEW.KVN{ENTER}") + (fault.Ends ? "x" : "") +
+                     (fault.Step == FileStep::Open ? "{ESC}" : ""));
         const int status = HeadlessRun([] { SaveDesignAs(); });
         EXPECT_EQ(HeadlessKeysLeft(), 0);
         std::vector<std::string> expected = {"tmp"};
@@ -232,8 +242,9 @@ TEST_F(FileFaultsTest, PreparedRescueFollowsTheDesign) {
     MakeDesign();
     PrepareRescueFile();
     const std::string path = folder_ + "/" + RescueFileName;
-    ASSERT_NE(WritePreparedRescue(), nullptr);
-    EXPECT_EQ(std::string(WritePreparedRescue()), path);
+    const char* first = WritePreparedRescue();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(first), path);
     EXPECT_EQ(ReadLinuxFile(path), WriteDesignFile({State.Design, State.Results}));
     State.Design.Title = "CHANGED";
     State.Design.ElementLength[2] = 0.5f;
@@ -253,28 +264,55 @@ TEST_F(FileFaultsTest, PreparedRescueFollowsTheDesign) {
     EXPECT_EQ(WritePreparedRescue(), nullptr);
 }
 
-// The signal-safe writer of the prepared rescue: whole or not at all.
-TEST_F(FileFaultsTest, SignalSafeWriterReplacesWholeOrNotAtAll) {
-    const std::string target = folder_ + "/R.SAV";
+// The signal-safe writer of the prepared rescue: whole or not at all, and
+// never in the place of a file that is there.
+TEST_F(FileFaultsTest, SignalSafeWriterPublishesWholeOrNotAtAll) {
+    const std::string first = folder_ + "/R.SAV";
     const std::string temporary = folder_ + "/.r-temporary";
     const std::string folder = folder_ + "/";
     const std::string bytes = "new rescue\r\n";
+    char published[4096];
     for (const Fault& fault : Faults) {
         SCOPED_TRACE(fault.Name);
         ResetFiles();
-        WriteLinuxFile(target, "old\r\n");
+        WriteLinuxFile(first, "old\r\n");
         FileInjectFault(fault.Step, fault.Nth, fault.Errno);
-        EXPECT_EQ(ReplaceFileWholeNow(target.c_str(), temporary.c_str(), folder.c_str(),
-                                      bytes.data(), bytes.size()),
+        EXPECT_EQ(PublishNewFileNow(first.c_str(), temporary.c_str(), folder.c_str(), bytes.data(),
+                                    bytes.size(), published, sizeof published),
                   fault.Errno);
-        EXPECT_EQ(ReadLinuxFile(target), "old\r\n");
+        EXPECT_EQ(std::string(published), "");
+        EXPECT_EQ(ReadLinuxFile(first), "old\r\n");
         EXPECT_EQ(FolderNames(folder_), (std::vector<std::string>{"R.SAV", "tmp"}));
     }
-    EXPECT_EQ(ReplaceFileWholeNow(target.c_str(), temporary.c_str(), folder.c_str(), bytes.data(),
-                                  bytes.size()),
+    EXPECT_EQ(PublishNewFileNow(first.c_str(), temporary.c_str(), folder.c_str(), bytes.data(),
+                                bytes.size(), published, sizeof published),
               0);
-    EXPECT_EQ(ReadLinuxFile(target), bytes);
-    EXPECT_EQ(FolderNames(folder_), (std::vector<std::string>{"R.SAV", "tmp"}));
+    EXPECT_EQ(std::string(published), folder_ + "/R2.SAV");
+    EXPECT_EQ(ReadLinuxFile(first), "old\r\n");
+    EXPECT_EQ(ReadLinuxFile(folder_ + "/R2.SAV"), bytes);
+    EXPECT_EQ(FolderNames(folder_), (std::vector<std::string>{"R.SAV", "R2.SAV", "tmp"}));
+}
+
+// The names of a numbered series, and a name too long for its room.
+TEST(NumberedFileName, NumberGoesBeforeTheExtensionOfTheLastPart) {
+    struct Case {
+        const char* First;
+        int Number;
+        const char* Name;
+    };
+    const Case cases[] = {
+        {"/a/RESCUE.KVN", 1, "/a/RESCUE.KVN"},  {"/a/RESCUE.KVN", 2, "/a/RESCUE2.KVN"},
+        {"/a/RESCUE.KVN", 99, "/a/RESCUE99.KVN"}, {"/a.b/RESCUE", 3, "/a.b/RESCUE3"},
+        {"/x/.hidden", 2, "/x/.hidden2"},       {"R.SAV", 10, "R10.SAV"},
+    };
+    for (const Case& c : cases) {
+        char name[64];
+        ASSERT_TRUE(NumberedFileName(c.First, c.Number, name, sizeof name)) << c.First;
+        EXPECT_EQ(std::string(name), c.Name);
+    }
+    char small[14];
+    EXPECT_TRUE(NumberedFileName("/a/RESCUE.KVN", 1, small, sizeof small));
+    EXPECT_FALSE(NumberedFileName("/a/RESCUE.KVN", 2, small, sizeof small));
 }
 
 // Open refuses a file whose values no command could produce (the main
@@ -297,6 +335,88 @@ TEST_F(FileFaultsTest, OpenRefusesValuesOutsideWhatTheProgramProduces) {
     EXPECT_EQ(HeadlessBeepCount(), 2);
     EXPECT_EQ(WriteDesignFile({State.Design, State.Results}), WriteDesignFile(before));
     EXPECT_EQ(State.FileName, "C:\\KEPT.KVN");
+}
+
+
+// A rescue never takes the place of a file: a name taken after the rescue
+// was prepared (another session's rescue, a design saved under it) is kept,
+// and the rescue takes the next free name.
+TEST_F(FileFaultsTest, PreparedRescueNeverReplacesANameTakenSincePreparation) {
+    MakeDesign();
+    PrepareRescueFile();
+    const std::string other = "another session's rescue\r\n";
+    WriteLinuxFile(folder_ + "/" + RescueFileName, other);
+    WriteLinuxFile(folder_ + "/RESCUE2.KVN", other);
+    const char* written = WritePreparedRescue();
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(std::string(written), folder_ + "/RESCUE3.KVN");
+    EXPECT_EQ(ReadLinuxFile(folder_ + "/" + RescueFileName), other);
+    EXPECT_EQ(ReadLinuxFile(folder_ + "/RESCUE2.KVN"), other);
+    EXPECT_EQ(ReadLinuxFile(folder_ + "/RESCUE3.KVN"), WriteDesignFile({State.Design, State.Results}));
+    EXPECT_EQ(FolderNames(folder_),
+              (std::vector<std::string>{RescueFileName, "RESCUE2.KVN", "RESCUE3.KVN", "tmp"}));
+}
+
+// The start folder is kept by its Linux path: when a sibling folder with the
+// same first six letters appears, the start folder's DOS alias changes, and
+// the rescue still goes there, not to the temporary folder.
+TEST_F(FileFaultsTest, RescueGoesToTheStartFolderWhenItsShortNameChanges) {
+    const std::string start = folder_ + "/longfoldername";
+    ASSERT_EQ(mkdir(start.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(start.c_str()), 0);
+    ASSERT_EQ(HeadlessRun([] { LoadOptions(); }), 0);
+    ASSERT_EQ(mkdir((folder_ + "/longfolderother").c_str(), 0755), 0);
+    MakeDesign();
+    EXPECT_EQ(WriteRescueFile(), start + "/" + RescueFileName);
+    PrepareRescueFile();
+    const char* prepared = WritePreparedRescue();
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_EQ(std::string(prepared), start + "/RESCUE2.KVN");
+    EXPECT_EQ(FolderNames(folder_ + "/tmp"), std::vector<std::string>{});
+}
+
+
+// Takes each name the publication is about to try, once, for another session.
+std::vector<std::string> takenByOthers;
+void TakeTheName(const char* name) {
+    if (takenByOthers.size() >= 2) return;
+    std::ofstream(name, std::ios::binary) << "another session's rescue\r\n";
+    takenByOthers.push_back(name);
+}
+
+// Two sessions at once: the names this one finds free are taken by the other
+// between its choice and its publication, and it goes on to the next name.
+TEST_F(FileFaultsTest, RescueTakesTheNextNameWhenAnotherSessionTakesItFirst) {
+    MakeDesign();
+    takenByOthers.clear();
+    FileSetPublishHook(TakeTheName);
+    const std::string written = WriteRescueFile();
+    FileSetPublishHook(nullptr);
+    EXPECT_EQ(written, folder_ + "/RESCUE3.KVN");
+    ASSERT_EQ(takenByOthers.size(), 2u);
+    for (const std::string& other : takenByOthers)
+        EXPECT_EQ(ReadLinuxFile(other), "another session's rescue\r\n");
+    EXPECT_EQ(ReadLinuxFile(written), WriteDesignFile({State.Design, State.Results}));
+    EXPECT_EQ(FolderNames(folder_),
+              (std::vector<std::string>{RescueFileName, "RESCUE2.KVN", "RESCUE3.KVN", "tmp"}));
+}
+
+// The rescue is prepared before every key wait; that must not list folders,
+// so that a key costs the same whatever the folders on the way hold.
+TEST_F(FileFaultsTest, PreparingTheRescueListsNoFolder) {
+    const std::string start = folder_ + "/longfoldername";
+    ASSERT_EQ(mkdir(start.c_str(), 0755), 0);
+    for (int i = 0; i < 50; ++i) WriteLinuxFile(folder_ + "/sibling" + std::to_string(i) + ".kvn", "");
+    ASSERT_EQ(chdir(start.c_str()), 0);
+    ASSERT_EQ(HeadlessRun([] { LoadOptions(); }), 0);
+    MakeDesign();
+    const long before = DosFolderReads();
+    for (int key = 0; key < 3; ++key) {
+        State.Design.ElementLength[2] += 0.01f;
+        PrepareRescueFile();
+    }
+    EXPECT_EQ(DosFolderReads(), before);
+    ASSERT_NE(WritePreparedRescue(), nullptr);
 }
 
 }  // namespace

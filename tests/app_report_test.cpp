@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
@@ -325,6 +326,28 @@ TEST_F(ReportTest, ShellRunsInterpreter) {
     EXPECT_TRUE(CursorVisible());
     EXPECT_EQ(CursorRow(), 2);
     EXPECT_EQ(CursorColumn(), 1);
+}
+
+
+// A printer file that fails to close may not hold the report whole: whatever
+// the answer to the question, the report is said not printed.
+TEST_F(ReportTest, FailedCloseOfThePrinterIsNotReportedAsPrinted) {
+    const std::string file = HeadlessFolder() + "/x.prn";
+    for (const char* answer : {"C", "R"}) {
+        SCOPED_TRACE(answer);
+        setenv("KORVANE_PRINTER", file.c_str(), 1);
+        ResetPrinter(false);
+        MakeReference();
+        State.Results.Gain = 7.54f;
+        PrinterInjectFault(PrinterStep::Close, EIO);
+        HeadlessKeys(answer);
+        EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
+        EXPECT_EQ(HeadlessKeysLeft(), 0);
+        EXPECT_EQ(HeadlessRow(25).substr(4, 20), " REPORT NOT PRINTED ");
+        EXPECT_EQ(PrinterProblem(), file + ": Input/output error");
+    }
+    unsetenv("KORVANE_PRINTER");
+    ResetPrinter(true);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/system.h"
 #include "platform/terminal.h"
 #include "platform/terminal_internal.h"
 
@@ -505,6 +506,49 @@ TEST(PresenterOnPty, FramesHeldWhileLongWorkRedrawsShowNoHalfDrawnScreen) {
          at = shown.find("RUNNING", at + 1))
         ++count;
     EXPECT_EQ(count, 1u);
+}
+
+
+// Long work that changes the screen at every step: frames go out at most 30
+// times a second (the interval counted from the start of each frame), and
+// the last state of the screen still reaches the terminal.
+TEST(PresenterOnPty, LongWorkGetsAtMostThirtyFramesASecondAndTheLastFrame) {
+    PtyRun run;
+    StartOnPty(run, "", [](int report) {
+        if (!TerminalStart()) _exit(3);
+        const long long start = MillisecondClock();
+        long long now = start;
+        long steps = 0;
+        while (now - start < 2000) {
+            ++steps;
+            // Some digit of the count changes between any two frames.
+            PutText(std::to_string(100000000 + steps), 1, 1, 0x07);
+            CheckKey();
+            now = MillisecondClock();
+        }
+        PutText("END " + std::to_string(100000000 + steps), 3, 1, 0x07);
+        std::string last = WaitKey();
+        WriteAllTo(report, std::to_string(now - start) + " " + std::to_string(steps) + " " +
+                               KeyText(last));
+    });
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitShown(run, "END 1"));
+    WriteAllTo(run.Master, "q");
+    const std::string report = FinishPty(run);
+    ASSERT_NE(report.find(" C113"), std::string::npos) << report;
+    const long long elapsed = std::stoll(report);
+    const long steps = std::stol(report.substr(report.find(' ') + 1));
+    const std::string shown = run.ShownSoFar();
+    // The final count stands on row 1 as on row 3.
+    EXPECT_NE(shown.find(std::to_string(100000000 + steps)), std::string::npos);
+    long frames = 0;
+    for (const char* move : {"\x1b[1H", "\x1b[1;"}) {
+        for (size_t at = shown.find(move); at != std::string::npos; at = shown.find(move, at + 1))
+            ++frames;
+    }
+    // The first frame, those of the work, and the final one.
+    EXPECT_LE(frames, elapsed * 30 / 1000 + 3) << frames << " frames in " << elapsed << " ms";
+    EXPECT_GT(frames, 2);
 }
 
 }  // namespace

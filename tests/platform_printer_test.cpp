@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -235,6 +236,49 @@ TEST_F(PrinterTest, CommandOutputDoesNotReachTheTerminal) {
     close(saved[1]);
     EXPECT_EQ(std::ftell(catcher), 0);
     std::fclose(catcher);
+    EXPECT_TRUE(Errors.empty());
+}
+
+
+// A file destination whose write takes no bytes, or whose close fails, is a
+// failure with its own cause, never the reason of an earlier failure; a job
+// whose close failed is not reported as printed.
+TEST_F(PrinterTest, WriteThatTakesNothingAndFailedCloseAreFailuresWithTheirOwnCause) {
+    const std::string missing = Path("no/such/folder") + "/lpt";
+    const std::string file = Path("lpt.txt");
+    struct Case {
+        PrinterStep Step;
+        int Errno;
+        int Error;  // raised by the write or by the close
+        std::string Cause;
+    };
+    const Case cases[] = {
+        {PrinterStep::Write, 0, 24, file + ": the printer took no bytes"},
+        {PrinterStep::Write, EIO, 24, file + ": Input/output error"},
+        {PrinterStep::Close, EIO, 25, file + ": Input/output error"},
+        {PrinterStep::Close, ENOSPC, 25, file + ": No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Cause);
+        // An earlier failure leaves its reason (and errno) behind.
+        setenv("KORVANE_PRINTER", missing.c_str(), 1);
+        ResetPrinter(false);
+        PrinterWriteLine("X");
+        ASSERT_EQ(Errors, std::vector<int>{24});
+        Errors.clear();
+        errno = ENOENT;
+        setenv("KORVANE_PRINTER", file.c_str(), 1);
+        PrinterInjectFault(c.Step, c.Errno);
+        PrinterWriteLine("REPORT");
+        const bool closed = PrinterClose();
+        EXPECT_EQ(Errors, std::vector<int>{c.Error});
+        EXPECT_EQ(PrinterProblem(), c.Cause);
+        EXPECT_EQ(closed, c.Step != PrinterStep::Close);
+        Errors.clear();
+    }
+    // Without a fault the close succeeds.
+    PrinterWriteLine("REPORT");
+    EXPECT_TRUE(PrinterClose());
     EXPECT_TRUE(Errors.empty());
 }
 
