@@ -37,6 +37,8 @@ void PrintJson(MatchKind kind, bool ok, const std::vector<MatchedRow>& rows, boo
     out += ", \"arm_spacing_m\": " + JsonNumber(State.MatchArmSpacing);
     out += ", \"target_ohms\": " + JsonNumber(State.MatchImpedance);
     out += ", \"capacitance_pf\": " + JsonOrNull(ok, State.MatchCapacitance);
+    out += ", \"series_inductance_nh\": " +
+           JsonOrNull(ok && MatchNeedsInductance(), State.MatchInductance);
     out += ", \"reactance_ohms\": " + JsonOrNull(ok, State.MatchReactance);
     out += ", \"step_up\": " + JsonOrNull(ok, State.MatchStepUp);
     out += ", \"line_impedance_ohms\": " + JsonOrNull(ok, State.MatchLineImpedance);
@@ -63,6 +65,10 @@ void PrintText(MatchKind kind) {
     std::printf("Match to: %s ohms\n", CalcShortNumber(State.MatchImpedance).c_str());
     std::printf("Arm length: %s m\n", CalcShortNumber(State.MatchArmLength).c_str());
     std::printf("Capacitance: %s pF\n", CalcShortNumber(State.MatchCapacitance).c_str());
+    if (MatchNeedsInductance()) {
+        std::printf("Needs a series inductance: %s nH\n",
+                    CalcShortNumber(State.MatchInductance).c_str());
+    }
     std::printf("Step-up: %s\n", CalcShortNumber(State.MatchStepUp).c_str());
 }
 

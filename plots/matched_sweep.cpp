@@ -28,7 +28,7 @@ bool MatchedSweepPoint(float f, const std::string& matchType, float target, floa
     double rin = 0, xin = 0;
     TransformedImpedance(SweptMatchMultiplier(matchType), q, State.MatchStepUp,
                          State.Results.ZinReal, State.Results.ZinImag, rin, xin);
-    xin -= State.MatchReactance;
+    xin -= BuiltSeriesReactance();
 
     const double t = target;
     const double denominator = (rin + t) * (rin + t) + xin * xin;

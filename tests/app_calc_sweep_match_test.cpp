@@ -208,6 +208,36 @@ TEST_F(CalcSweepMatch, MatchJsonAndItsSweep) {
     EXPECT_NEAR(middle[2], 7.54, 0.005);
 }
 
+// The folded match of this design is left with -86.6 ohms, which no series
+// capacitor cancels: it names the inductance needed and sweeps the match as
+// built, without one.
+TEST_F(CalcSweepMatch, FoldedMatchNeedingAnInductance) {
+    const CalcRun run = Calc("match folded REF.KVN --json --from 143 --to 145 --points 3");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::string& json = run.Out;
+    auto number = [&](const std::string& key) {
+        const size_t at = json.find("\"" + key + "\": ");
+        EXPECT_NE(at, std::string::npos) << key;
+        return at == std::string::npos ? NAN
+                                       : std::strtod(json.c_str() + at + key.size() + 4, nullptr);
+    };
+    const double reactance = number("reactance_ohms");
+    EXPECT_NEAR(reactance, -86.6, 0.1);
+    EXPECT_EQ(number("capacitance_pf"), 0);
+    EXPECT_NEAR(number("series_inductance_nh"), -reactance / (6.283185308 * 144) * 1000, 0.01);
+    const std::string point = "{\"freq_mhz\": 144, \"vswr\": ";
+    const size_t at = json.find(point);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::strtod(json.c_str() + at + point.size(), nullptr), 1.53, 0.01);
+
+    const CalcRun text = Calc("match folded REF.KVN");
+    ASSERT_EQ(text.Status, 0);
+    EXPECT_NE(text.Out.find("Needs a series inductance: "), std::string::npos) << text.Out;
+    // A match with a capacitor has no inductance.
+    const CalcRun tee = Calc("match tee REF.KVN --arm-spacing 0.02 --target 150 --json");
+    EXPECT_NE(tee.Out.find("\"series_inductance_nh\": null"), std::string::npos) << tee.Out;
+}
+
 TEST_F(CalcSweepMatch, ImpossibleMatchIsStatusOne) {
     const CalcRun run = Calc("match gamma REF.KVN --target 0");
     EXPECT_EQ(run.Status, 1);
