@@ -149,6 +149,18 @@ TEST_F(MatchedSweepTest, PointsWithoutAValueAreSkipped) {
 }
 
 TEST_F(MatchedSweepTest, PointCountsAndLabels) {
+    // Never more than 101 points, however narrow the range, and none past
+    // the end of the graphs.
+    for (float to : {144.002f, 1296.2f}) {
+        SCOPED_TRACE(to);
+        PutGammaMatch();
+        EXPECT_EQ(DrawMatchedSweep(to < 200 ? 144 : 1296, to, "GAMMA", State.MatchImpedance), 101);
+        int beyond = 0;
+        for (int y = 0; y < 350; ++y) {
+            for (int x = 617; x < 640; ++x) beyond += GraphicsPoint(x, y) == State.PlotColour;
+        }
+        EXPECT_EQ(beyond, 0);
+    }
     PutGammaMatch();
     EXPECT_EQ(DrawMatchedSweep(140, 150, "GAMMA", 50), 100);
     const std::string labels =
