@@ -124,14 +124,15 @@ TEST_F(CalcSweepMatch, PngIsTheSweepScreen) {
                (static_cast<unsigned char>(bytes[at + 2]) << 8) |
                static_cast<unsigned char>(bytes[at + 3]);
     };
+    // Square pixels: the screen as a 4:3 display shows it.
     EXPECT_EQ(be32(16), 640u);
-    EXPECT_EQ(be32(20), 350u);
+    EXPECT_EQ(be32(20), 480u);
     const CalcRun cga = Calc("sweep REF.KVN --from 144 --to 148 --png CGA.PNG --cga");
     ASSERT_EQ(cga.Status, 0) << cga.Err;
     std::ifstream cgaIn(dir_ + "/CGA.PNG", std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(cgaIn), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 24u);
-    EXPECT_EQ(be32(20), 200u);
+    EXPECT_EQ(be32(20), 480u);
 #else
     GTEST_SKIP() << "built without libpng";
 #endif
