@@ -9,6 +9,7 @@
 #include "app/calc_sweep.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
+#include "engine/model_check.h"
 #include "plots/matched_sweep.h"
 #include "tools/matching.h"
 
@@ -140,6 +141,8 @@ int CalcMatch(int argc, char** argv) {
     std::string reason;
     if (!CalcLoadDesign(file, reason)) return CalcFail(file, reason);
     CalculateDesign();
+    reason = CalcTrimmed(EvaluationProblem());
+    if (!reason.empty()) return CalcFail(file, reason);
     SetMatchDefaults(kind);
     if (diameter.Set) State.MatchArmDiameter = static_cast<float>(diameter.Value);
     State.MatchArmSpacing =

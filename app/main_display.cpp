@@ -110,7 +110,7 @@ void DrawMainDisplay() {
     }
     if (!State.MatchType.empty() && State.MatchInductance > 0) {
         // No capacitor (a folded match): the series inductance the feed needs.
-        Print(22, 1, "& MATCH - ARM LENGTH #.###(M)  SPACING .###(M)  C. NONE, NEEDS L ###.#(nH)",
+        Print(22, 1, "& MATCH - ARM LENGTH #.###(M)  SPACING .###(M)  NEEDS SERIES L #####.#(nH)",
               {State.MatchType, Shown(State.MatchArmLength), Shown(State.MatchArmSpacing),
                Shown(State.MatchInductance)});
     } else if (!State.MatchType.empty()) {

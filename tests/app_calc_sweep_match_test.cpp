@@ -239,6 +239,27 @@ TEST_F(CalcSweepMatch, FoldedMatchNeedingAnInductance) {
     EXPECT_NE(tee.Out.find("\"series_inductance_nh\": null"), std::string::npos) << tee.Out;
 }
 
+// Two close elements whose evaluation gives a negative input resistance: the
+// match is refused as the calculation refuses the design.
+TEST_F(CalcSweepMatch, MatchRefusesANegativeInputResistance) {
+    std::ofstream(dir_ + "/NEG.KVN", std::ios::binary)
+        << "QZ5ORB KORVANE FILE\r\nNONE\r\nNONE\r\nNONE\r\n\r\n"
+           " 0 \r\n 0 \r\n 0 \r\n 0 \r\n 2 \r\n"
+           " 1.233923     0            .006 \r\n"
+           " 1.355676     .02894041    .006 \r\n"
+           " 144 \r\n";
+    const CalcRun basic = Calc("NEG.KVN");
+    ASSERT_EQ(basic.Status, 1);
+    ASSERT_NE(basic.Err.find("NEGATIVE INPUT RESISTANCE"), std::string::npos) << basic.Err;
+    for (const char* kind : {"gamma", "tee", "folded"}) {
+        const CalcRun run = Calc(std::string("match ") + kind + " NEG.KVN --json");
+        EXPECT_EQ(run.Status, 1) << kind;
+        EXPECT_EQ(run.Out, "") << kind;
+        EXPECT_NE(run.Err.find("DESIGN GIVES A NEGATIVE INPUT RESISTANCE"), std::string::npos)
+            << kind << ": " << run.Err;
+    }
+}
+
 TEST_F(CalcSweepMatch, ImpossibleMatchIsStatusOne) {
     const CalcRun run = Calc("match gamma REF.KVN --target 0");
     EXPECT_EQ(run.Status, 1);

@@ -130,8 +130,8 @@ TEST_F(MatchingTest, FoldedWithNegativeReactanceStoresNoCapacitance) {
     const double nanohenry = -State.MatchReactance / (6.283185308 * 144) * 1000;
     ASSERT_GT(nanohenry, 1);
     EXPECT_EQ(HeadlessRow(22),
-              FormatPicture("FOLDED MATCH - ARM LENGTH #.###(M)  SPACING .###(M)  C. NONE, NEEDS "
-                            "L ###.#(nH) ",
+              FormatPicture("FOLDED MATCH - ARM LENGTH #.###(M)  SPACING .###(M)  NEEDS SERIES "
+                            "L #####.#(nH) ",
                             {State.MatchArmLength, State.MatchArmSpacing, nanohenry}));
     EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
     const std::string printed = HeadlessPrinterBytes();
