@@ -361,14 +361,25 @@ std::string RenderCells(const Picture& p, int termRows, int termColumns, bool ut
             runs.back().Chars += static_cast<char>(ch);
             // On the two-colour screen text shows white like every lit pixel.
             int colour = GraphicsTextColour(r, c);
-            runs.back().Colours.push_back(static_cast<uint8_t>(ScreenMode() == CgaMode ? 15 : colour));
+            runs.back().Colours.push_back(
+                static_cast<uint8_t>(ScreenMode() == CgaMode ? 15 : colour));
             ++next;
         }
         int limit = termColumns;  // the first cell the run must end before
         for (size_t k = runs.size(); k-- > 0;) {
             const int length = static_cast<int>(runs[k].Chars.size());
-            runs[k].Start = std::max(0, std::min(runs[k].Start, limit - length));
-            limit = runs[k].Start - 1;
+            const int start = std::max(0, std::min(runs[k].Start, limit - length));
+            // A run moved left keeps the blank before it clear of dots, so
+            // that it stays apart from the run before it.
+            if (start < runs[k].Start && start > 0) {
+                runs[k].Chars.insert(runs[k].Chars.begin(), ' ');
+                runs[k].Colours.insert(runs[k].Colours.begin(), 0);
+                runs[k].Start = start - 1;
+                limit = start - 1;
+            } else {
+                runs[k].Start = start;
+                limit = start - 1;
+            }
         }
         for (const TextRun& run : runs) {
             for (size_t i = 0; i < run.Chars.size(); ++i) {

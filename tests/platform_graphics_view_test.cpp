@@ -293,6 +293,8 @@ TEST_F(GraphicsViewTest, LabelsNearTheRightEdgeStayWhole) {
         SetScreenMode(EgaMode);
         GraphicsText(12, 1, c.Labels, 15);
         if (c.Column) GraphicsText(12, c.Column, c.Labels, 15);
+        // A trace through the labels' row, drawn over the blanks between them.
+        GraphicsLine(0, 11 * 14 + 7, 639, 11 * 14 + 7, 14);
         std::vector<std::string> labels;
         {
             std::string all = c.Labels, word;
@@ -308,8 +310,8 @@ TEST_F(GraphicsViewTest, LabelsNearTheRightEdgeStayWhole) {
         for (Size size : std::vector<Size>{{25, 80}, {24, 80}, {40, 100}, {60, 200}}) {
             SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(size.Rows) + "x" +
                          std::to_string(size.Columns));
-            Screen s = Replay(RenderGraphics(GraphicsStyle::Braille, size.Rows, size.Columns,
-                                             true, ColourMode::Ansi16),
+            Screen s = Replay(RenderGraphics(GraphicsStyle::Braille, size.Rows, size.Columns, true,
+                                             ColourMode::Ansi16),
                               size.Rows, size.Columns);
             std::string row;
             for (int r = 1; r <= size.Rows; ++r) {
@@ -322,10 +324,15 @@ TEST_F(GraphicsViewTest, LabelsNearTheRightEdgeStayWhole) {
             size_t at = 0;
             for (int copy = 0; copy < (c.Column ? 2 : 1); ++copy) {
                 for (const std::string& label : labels) {
-                    at = row.find(" " + label + " ", at == 0 ? 0 : at - 1);
+                    at = row.find(label, at);
                     ASSERT_NE(at, std::string::npos) << label << " in [" << row << "]";
                     at += label.size() + 1;
                 }
+            }
+            // Where they are squeezed, the labels moved in from the edge keep a
+            // blank between them.
+            if (!c.Column && size.Columns == 80) {
+                EXPECT_NE(row.find("148.00 149.00 150.00"), std::string::npos) << row;
             }
         }
         SetScreenMode(TextMode);

@@ -15,7 +15,6 @@
 #include "tests/png_read.h"
 #include "tests/support/headless.h"
 
-
 namespace {
 
 // A picture whose pixel (x, y) holds the red value 10 y + x.
@@ -56,14 +55,23 @@ TEST(SquarePixels, StretchTheLongerSideAndTurn) {
     };
     const Case cases[] = {
         {"square already", 3, 2, 1, 1, PictureTurn::None, {"0 1 2", "10 11 12"}},
-        {"pixels twice as high", 3, 2, 1, 2, PictureTurn::None,
+        {"pixels twice as high",
+         3,
+         2,
+         1,
+         2,
+         PictureTurn::None,
          {"0 1 2", "0 1 2", "10 11 12", "10 11 12"}},
-        {"pixels twice as wide", 2, 2, 2, 1, PictureTurn::None,
-         {"0 0 1 1", "10 10 11 11"}},
+        {"pixels twice as wide", 2, 2, 2, 1, PictureTurn::None, {"0 0 1 1", "10 10 11 11"}},
         // The top edge becomes the left edge, its right end at the top.
         {"turned", 3, 2, 1, 1, PictureTurn::QuarterAnticlockwise, {"2 12", "1 11", "0 10"}},
         // Turned first, then the pixels (now twice as wide) made square.
-        {"turned, pixels twice as high", 2, 2, 1, 2, PictureTurn::QuarterAnticlockwise,
+        {"turned, pixels twice as high",
+         2,
+         2,
+         1,
+         2,
+         PictureTurn::QuarterAnticlockwise,
          {"1 1 11 11", "0 0 10 10"}},
     };
     for (const Case& c : cases) {
@@ -74,7 +82,6 @@ TEST(SquarePixels, StretchTheLongerSideAndTurn) {
     }
     EXPECT_EQ(SquarePixels(Numbered(2, 2), 0, 1, PictureTurn::None).Width, 0);
 }
-
 
 class GraphicsPngTest : public ::testing::Test {
   protected:

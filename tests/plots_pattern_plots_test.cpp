@@ -159,7 +159,8 @@ TEST_F(PatternPlotTest, PolarPlotDrawsLevelsAboveTheForwardOneOutsideTheOuterRin
         if (relative <= 0.5) continue;
         // Beyond the outer ring by the radius law, as far as the screen goes.
         const double r = PolarRadius(60 + relative);
-        const double x = 160 + 4 * r * std::sin(theta), y = 100 * s - 1.64 * s * r * std::cos(theta);
+        const double x = 160 + 4 * r * std::sin(theta),
+                     y = 100 * s - 1.64 * s * r * std::cos(theta);
         if (x > 639 || y > 349) continue;
         ++above;
         EXPECT_EQ(Pixel(x, y), State.PlotColour) << theta;

@@ -12,9 +12,9 @@
 #include "core/options_file.h"
 #include "engine/complex_math.h"
 #include "engine/evaluate.h"
-#include "tests/support/headless.h"
 #include "platform/number_form.h"
 #include "tests/reference_design.h"
+#include "tests/support/headless.h"
 #include "tools/matching.h"
 
 namespace {
@@ -135,8 +135,8 @@ TEST_F(MatchingTest, FoldedWithNegativeReactanceStoresNoCapacitance) {
                             {State.MatchArmLength, State.MatchArmSpacing, nanohenry}));
     EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
     const std::string printed = HeadlessPrinterBytes();
-    EXPECT_NE(printed.find(FormatPicture("NO CAPACITOR: NEEDS A SERIES INDUCTANCE OF #####.# nH \r\n",
-                                         {nanohenry})),
+    EXPECT_NE(printed.find(FormatPicture(
+                  "NO CAPACITOR: NEEDS A SERIES INDUCTANCE OF #####.# nH \r\n", {nanohenry})),
               std::string::npos)
         << printed;
     EXPECT_EQ(printed.find("REQUIRED CAP"), std::string::npos);
