@@ -65,6 +65,38 @@ const char* ReportMessage(int errorNumber) {
     }
 }
 
+// A colour that shows on the plot screen's background: the menu's foreground
+// where it differs from that background (on the default colours it does not),
+// else the plot texts' colour, else white.
+int VisibleOnPlot() {
+    for (int colour : {static_cast<int>(State.MenuFore), static_cast<int>(State.MainFore), 15}) {
+        const int c = colour & 15;
+        if (c != 0 && c != GraphicsBackground()) return c;
+    }
+    return 15;
+}
+
+// A message on a row from column 5, as ShowStatus writes it on the status row
+// of the text screen; on a plot screen the row is blanked to the background
+// and the message drawn in a colour that shows there.
+void ShowMessage(int row, const std::string& message) {
+    if (ScreenMode() == TextMode) {
+        if (row == 25) {
+            ShowStatus(message);
+        } else {
+            PlaceCursor(row, 1);
+            SetColours(State.MenuFore, State.MenuBack);
+            PrintText(std::string(ScreenColumns, ' '));
+            PlaceCursor(row, 5);
+            PrintText(message);
+            SetColours(State.MainFore, State.MainBack);
+        }
+        return;
+    }
+    GraphicsText(row, 1, std::string(GraphicsTextColumns, ' '), 0);
+    GraphicsText(row, 5, message, VisibleOnPlot());
+}
+
 constexpr const char* DiskQuestion =
     "** ERROR - Disk drive not ready - Press C to Continue, R to Retry, Q to Quit: ";
 constexpr const char* PrinterQuestion =
@@ -154,14 +186,14 @@ std::vector<std::string> RescuePaths() {
 
 ErrorAction HandleError(int errorNumber) {
     if (const char* message = ReportMessage(errorNumber)) {
-        ShowStatus(message);
+        ShowMessage(25, message);
         TwoBeeps();
         State.ErrorFlag = True;
         return ErrorAction::Continue;
     }
     switch (errorNumber) {
         case ErrDiskNotReady:
-            ShowStatus(DiskQuestion);
+            ShowMessage(25, DiskQuestion);
             TwoBeeps();
             return AskContinueRetryQuit(errorNumber);
         case ErrDeviceTimeout:
@@ -176,20 +208,15 @@ ErrorAction HandleError(int errorNumber) {
                 if (cause.size() > StatusWidth) {
                     cause = " PRINTER: ..." + cause.substr(cause.size() - (StatusWidth - 13));
                 }
-                ShowStatus(cause);
+                ShowMessage(25, cause);
                 HoldStatus();
-                PlaceCursor(24, 1);
-                SetColours(State.MenuFore, State.MenuBack);
-                PrintText(std::string(ScreenColumns, ' '));
-                PlaceCursor(24, 5);
-                PrintText(cause);
-                SetColours(State.MainFore, State.MainBack);
+                ShowMessage(24, cause);
             }
             for (int i = 0; i < 12; ++i) {
-                ShowStatus(PrinterQuestion);
+                ShowMessage(25, PrinterQuestion);
                 Beep();
             }
-            ShowStatus(PrinterQuestion);
+            ShowMessage(25, PrinterQuestion);
             return AskContinueRetryQuit(errorNumber);
         default:
             UnexpectedError(errorNumber);

@@ -17,6 +17,7 @@
 #include "platform/number_form.h"
 #include "platform/printer.h"
 #include "platform/system.h"
+#include "tools/matching.h"
 #include "ui/dirprog.h"
 #include "ui/fields.h"
 #include "ui/main_display.h"
@@ -326,7 +327,10 @@ void PrintReport() {
         if (match == "FOLDED") lines.push_back("FOLDED DIPOLE MATCH PARAMETERS   ");
         lines.push_back(FormatPicture("ARM DIAMETER (M) #.####    SPACING (M) #.####  ",
                                       {State.MatchArmDiameter, State.MatchArmSpacing}));
-        if (match == "FOLDED") {
+        if (MatchNeedsInductance()) {
+            lines.push_back(FormatPicture("NO CAPACITOR: NEEDS A SERIES INDUCTANCE OF #####.# nH ",
+                                          {State.MatchInductance}));
+        } else if (match == "FOLDED") {
             lines.push_back(FormatPicture("REQUIRED CAP (pF) #####.# ", {State.MatchCapacitance}));
         } else {
             lines.push_back(FormatPicture("ARM LENGTH (M) ##.###  REQUIRED CAP (pF) #####.# ",

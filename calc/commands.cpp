@@ -107,8 +107,9 @@ const CalcProgram Program{
          {},
          "Turns a printer file that holds a printed plot (the bit-image bands of the\n"
          "plot print, with or without the header text) into a PNG picture of the\n"
-         "printed page area: black dots on white paper, one picture pixel per dot,\n"
-         "8 rows per band, the bands down the page in the order printed.\n",
+         "printed page area: black dots on white paper in the page's proportions\n"
+         "(60 dots an inch along a band, 8 rows in the band spacing), turned a\n"
+         "quarter turn so that the plot stands as it did on the screen.\n",
          CalcPrnToPng},
         {"nec",
          "the design as a NEC-2 card deck",

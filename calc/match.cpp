@@ -9,6 +9,7 @@
 #include "calc/sweep.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
+#include "engine/model_check.h"
 #include "plots/matched_sweep.h"
 #include "tools/matching.h"
 
@@ -37,6 +38,8 @@ void PrintJson(MatchKind kind, bool ok, const std::vector<MatchedRow>& rows, boo
     out += ", \"arm_spacing_m\": " + JsonNumber(State.MatchArmSpacing);
     out += ", \"target_ohms\": " + JsonNumber(State.MatchImpedance);
     out += ", \"capacitance_pf\": " + JsonOrNull(ok, State.MatchCapacitance);
+    out += ", \"series_inductance_nh\": " +
+           JsonOrNull(ok && MatchNeedsInductance(), State.MatchInductance);
     out += ", \"reactance_ohms\": " + JsonOrNull(ok, State.MatchReactance);
     out += ", \"step_up\": " + JsonOrNull(ok, State.MatchStepUp);
     out += ", \"line_impedance_ohms\": " + JsonOrNull(ok, State.MatchLineImpedance);
@@ -63,6 +66,10 @@ void PrintText(MatchKind kind) {
     std::printf("Match to: %s ohms\n", CalcShortNumber(State.MatchImpedance).c_str());
     std::printf("Arm length: %s m\n", CalcShortNumber(State.MatchArmLength).c_str());
     std::printf("Capacitance: %s pF\n", CalcShortNumber(State.MatchCapacitance).c_str());
+    if (MatchNeedsInductance()) {
+        std::printf("Needs a series inductance: %s nH\n",
+                    CalcShortNumber(State.MatchInductance).c_str());
+    }
     std::printf("Step-up: %s\n", CalcShortNumber(State.MatchStepUp).c_str());
 }
 
@@ -116,6 +123,8 @@ int CalcMatch(const CalcArguments& arguments) {
     std::string reason;
     if (!CalcLoadDesign(file, reason)) return CalcFail(file, reason);
     CalculateDesign();
+    reason = CalcTrimmed(EvaluationProblem());
+    if (!reason.empty()) return CalcFail(file, reason);
     SetMatchDefaults(kind);
     if (diameter.Set) State.MatchArmDiameter = static_cast<float>(diameter.Value);
     State.MatchArmSpacing =

@@ -13,6 +13,21 @@ constexpr int PinsPerBand = 8;
 // A printer file may hold many prints; one plot print is about 30 KB.
 constexpr std::uintmax_t LargestPrint = std::uintmax_t{64} << 20;
 
+// The size on paper of a dot of the page (inches): ESC "K" prints 60 columns
+// an inch; the 8 rows of a band take the line spacing ESC "A" n (n/72 inch)
+// last set before the first band, 8/72 inch when none is set.
+void PrintedDotSize(const std::string& bytes, double& dotWidth, double& dotHeight) {
+    dotWidth = 1.0 / 60;
+    int spacing = 8;
+    const size_t firstBand = bytes.find(std::string{Esc, 'K'});
+    for (size_t at = bytes.find(std::string{Esc, 'A'}); at != std::string::npos && at < firstBand;
+         at = bytes.find(std::string{Esc, 'A'}, at + 1)) {
+        const int n = at + 2 < bytes.size() ? static_cast<unsigned char>(bytes[at + 2]) : 0;
+        if (n > 0) spacing = n;
+    }
+    dotHeight = spacing / 72.0 / PinsPerBand;
+}
+
 }  // namespace
 
 bool PrintedPage(const std::string& bytes, int& width, int& height, std::vector<uint8_t>& dots,
@@ -60,7 +75,12 @@ int CalcPrnToPng(const CalcArguments& arguments) {
     for (size_t i = 0; i < dots.size(); ++i) {
         if (dots[i]) rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = 0;
     }
-    if (!WriteRgbPng(names[1], width, height, rgb.data())) {
+    // Square pixels in the page's proportions, turned to stand as the plot
+    // stood on the screen.
+    double dotWidth = 0, dotHeight = 0;
+    PrintedDotSize(bytes, dotWidth, dotHeight);
+    if (!WriteRgbPng(names[1], width, height, rgb.data(), dotWidth, dotHeight,
+                     PictureTurn::QuarterAnticlockwise)) {
         return CalcFail(names[1], "the PNG file cannot be written");
     }
     return 0;

@@ -57,6 +57,8 @@ struct DesignState {
     std::string MatchType;
     float MatchArmLength = 0, MatchArmSpacing = 0, MatchArmDiameter = 0;
     float MatchCapacitance = 0;
+    // nH; only a folded match left with a negative reactance needs it.
+    float MatchInductance = 0;
     float MatchImpedance = 0;
     float MatchReactance = 0, MatchStepUp = 0, MatchLineImpedance = 0;
     float BoomDiameter = 0;

@@ -152,6 +152,14 @@ double AttenuationAt(double cosTheta, double sinTheta, double re, double im, dou
     return Attenuation(re, im, reference);
 }
 
+// The level of a field (re, im) in dB relative to the reference, unlimited;
+// -1000 for a zero field.
+double RelativeLevel(double re, double im, double reference) {
+    const double power = re * re + im * im;
+    if (!(power > 0) || !std::isfinite(power)) return -1000;
+    return 10 * Log10(power) - reference;
+}
+
 }  // namespace
 
 void ArrayFields(const FieldTerms& terms, bool ePlane, int count, const double* cosTheta,
@@ -253,7 +261,8 @@ int PatternPass(const std::string& plane, double* levels) {
     return PatternPass(terms, IsEPlane(plane), ReferenceLevel(terms), levels);
 }
 
-int PatternPasses(const FieldTerms& terms, double reference, double* eLevels, double* hLevels) {
+int PatternPasses(const FieldTerms& terms, double reference, double* eLevels, double* hLevels,
+                  double* eRelative, double* hRelative) {
     double cosTheta[ScanPoints + 1], sinTheta[ScanPoints + 1];
     const int count = ScanDirections(cosTheta, sinTheta);
     double eRe[ScanPoints + 1], eIm[ScanPoints + 1], hRe[ScanPoints + 1], hIm[ScanPoints + 1];
@@ -262,11 +271,17 @@ int PatternPasses(const FieldTerms& terms, double reference, double* eLevels, do
         eLevels[p] = AttenuationAt(cosTheta[p], sinTheta[p], eRe[p], eIm[p], reference);
         hLevels[p] = AttenuationAt(cosTheta[p], sinTheta[p], hRe[p], hIm[p], reference);
     }
+    if (eRelative && hRelative) {
+        for (int p = 0; p < count; ++p) {
+            eRelative[p] = RelativeLevel(eRe[p], eIm[p], reference);
+            hRelative[p] = RelativeLevel(hRe[p], hIm[p], reference);
+        }
+    }
     return count;
 }
 
-int PatternPasses(double* eLevels, double* hLevels) {
+int PatternPasses(double* eLevels, double* hLevels, double* eRelative, double* hRelative) {
     FieldTerms terms;
     PrepareFieldTerms(terms);
-    return PatternPasses(terms, ReferenceLevel(terms), eLevels, hLevels);
+    return PatternPasses(terms, ReferenceLevel(terms), eLevels, hLevels, eRelative, hRelative);
 }

@@ -62,5 +62,11 @@ int PatternPass(const std::string& plane, double* levels);
 int PatternPass(const FieldTerms& terms, bool ePlane, double reference, double* levels);
 // Both planes in one pass (the phases of each angle serve both): eLevels and
 // hLevels as PatternPass("E") and PatternPass("H") give them.
-int PatternPasses(double* eLevels, double* hLevels);
-int PatternPasses(const FieldTerms& terms, double reference, double* eLevels, double* hLevels);
+// eRelative and hRelative, when given, receive the levels in dB relative to
+// the reference without any limit (above 0 where the field is stronger than
+// the forward one; -1000 for a zero field).
+int PatternPasses(double* eLevels, double* hLevels, double* eRelative = nullptr,
+                  double* hRelative = nullptr);
+// The same from field terms and a reference level prepared by the caller.
+int PatternPasses(const FieldTerms& terms, double reference, double* eLevels, double* hLevels,
+                  double* eRelative = nullptr, double* hRelative = nullptr);

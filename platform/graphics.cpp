@@ -242,3 +242,34 @@ int GraphicsCellHeight() {
     if (Screen.Mode == CgaMode) return 8;
     return 0;
 }
+
+GraphicsPicture SaveGraphicsPicture() {
+    GraphicsPicture picture;
+    picture.Mode = Screen.Mode;
+    if (Screen.Mode == TextMode) return picture;
+    picture.Pixels = Screen.Pixels;
+    for (const auto& row : Screen.Text) {
+        for (const PlacedCell& cell : row) {
+            picture.TextChars.push_back(cell.Char);
+            picture.TextColours.push_back(cell.Colour);
+        }
+    }
+    return picture;
+}
+
+void RestoreGraphicsPicture(const GraphicsPicture& picture) {
+    if (Screen.Mode == TextMode || picture.Mode != Screen.Mode ||
+        picture.Pixels.size() != Screen.Pixels.size()) {
+        return;
+    }
+    Screen.Pixels = picture.Pixels;
+    size_t i = 0;
+    for (auto& row : Screen.Text) {
+        for (PlacedCell& cell : row) {
+            cell.Char = picture.TextChars[i];
+            cell.Colour = picture.TextColours[i];
+            ++i;
+        }
+    }
+    MaybePresent();
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int TextMode = 0;
 constexpr int CgaMode = 2;  // 640 x 200, 2 colours
@@ -51,3 +52,14 @@ uint8_t GraphicsTextChar(int row, int column);
 int GraphicsTextColour(int row, int column);
 // Pixel height of a text row: 14 on 640x350, 8 on 640x200 (0 in text mode).
 int GraphicsCellHeight();
+
+// The graphics screen as it is, pixels and placed texts, to put back after
+// something was shown over it for a while (a question on the status row).
+struct GraphicsPicture {
+    int Mode = TextMode;
+    std::vector<uint8_t> Pixels;
+    std::vector<uint8_t> TextChars, TextColours;
+};
+GraphicsPicture SaveGraphicsPicture();
+// Puts the saved screen back; nothing happens when the mode changed since.
+void RestoreGraphicsPicture(const GraphicsPicture& picture);

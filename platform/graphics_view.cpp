@@ -324,12 +324,20 @@ std::string RenderCells(const Picture& p, int termRows, int termColumns, bool ut
 
     // The text placed on the graphics screen, laid into the cells: each run of
     // characters starts where its first character falls, but at least one
-    // blank after the run before it, and keeps its letters side by side.
+    // blank after the run before it, and keeps its letters side by side. Runs
+    // that would then pass the right edge move left (keeping a blank between
+    // runs), so that every label stays whole.
     std::vector<uint8_t> textChar(static_cast<size_t>(termRows) * termColumns, 0);
     std::vector<uint8_t> textColour(textChar.size(), 0);
+    struct TextRun {
+        int Start = 0;
+        std::string Chars;  // ' ' for a blank inside the run
+        std::vector<uint8_t> Colours;
+    };
     for (int r = 1; r <= GraphicsTextRows; ++r) {
         int cellRow = (r - 1) * cellsH / GraphicsTextRows;
         if (cellRow >= termRows) break;
+        std::vector<TextRun> runs;
         int next = -1;
         bool inRun = false;
         for (int c = 1; c <= GraphicsTextColumns; ++c) {
@@ -338,24 +346,49 @@ std::string RenderCells(const Picture& p, int termRows, int termColumns, bool ut
                 // A single blank between words stays part of the run.
                 inRun = inRun && c < GraphicsTextColumns && GraphicsTextChar(r, c + 1) != 0;
                 if (inRun) {
-                    if (next < termColumns) {
-                        textChar[static_cast<size_t>(cellRow) * termColumns + next] = ' ';
-                    }
+                    runs.back().Chars += ' ';
+                    runs.back().Colours.push_back(0);
                     ++next;
                 }
                 continue;
             }
             int cellCol = left + (c - 1) * cellsW / GraphicsTextColumns;
-            if (!inRun) next = next < 0 ? cellCol : std::max(cellCol, next + 1);
-            inRun = true;
-            if (next < termColumns) {
-                size_t at = static_cast<size_t>(cellRow) * termColumns + next;
-                textChar[at] = ch;
-                // On the two-colour screen text shows white like every lit pixel.
-                int colour = GraphicsTextColour(r, c);
-                textColour[at] = static_cast<uint8_t>(ScreenMode() == CgaMode ? 15 : colour);
+            if (!inRun) {
+                next = next < 0 ? cellCol : std::max(cellCol, next + 1);
+                runs.push_back(TextRun{next, "", {}});
             }
+            inRun = true;
+            runs.back().Chars += static_cast<char>(ch);
+            // On the two-colour screen text shows white like every lit pixel.
+            int colour = GraphicsTextColour(r, c);
+            runs.back().Colours.push_back(
+                static_cast<uint8_t>(ScreenMode() == CgaMode ? 15 : colour));
             ++next;
+        }
+        int limit = termColumns;  // the first cell the run must end before
+        for (size_t k = runs.size(); k-- > 0;) {
+            const int length = static_cast<int>(runs[k].Chars.size());
+            const int start = std::max(0, std::min(runs[k].Start, limit - length));
+            // A run moved left keeps the blank before it clear of dots, so
+            // that it stays apart from the run before it.
+            if (start < runs[k].Start && start > 0) {
+                runs[k].Chars.insert(runs[k].Chars.begin(), ' ');
+                runs[k].Colours.insert(runs[k].Colours.begin(), 0);
+                runs[k].Start = start - 1;
+                limit = start - 1;
+            } else {
+                runs[k].Start = start;
+                limit = start - 1;
+            }
+        }
+        for (const TextRun& run : runs) {
+            for (size_t i = 0; i < run.Chars.size(); ++i) {
+                const int col = run.Start + static_cast<int>(i);
+                if (col < 0 || col >= termColumns) continue;
+                const size_t at = static_cast<size_t>(cellRow) * termColumns + col;
+                textChar[at] = static_cast<uint8_t>(run.Chars[i]);
+                textColour[at] = run.Colours[i];
+            }
         }
     }
 

@@ -1,5 +1,7 @@
 #include "platform/png_file.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/escape_codes.h"
@@ -56,6 +58,58 @@ bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* 
 #endif
 }
 
+RgbPicture SquarePixels(const RgbPicture& picture, double pixelWidth, double pixelHeight,
+                        PictureTurn turn) {
+    RgbPicture out;
+    if (picture.Width <= 0 || picture.Height <= 0 ||
+        picture.Rgb.size() < static_cast<size_t>(picture.Width) * picture.Height * 3 ||
+        !(pixelWidth > 0) || !(pixelHeight > 0)) {
+        return out;
+    }
+    // The turned picture: width w, height h, pixels pw x ph.
+    const bool turned = turn == PictureTurn::QuarterAnticlockwise;
+    const int w = turned ? picture.Height : picture.Width;
+    const int h = turned ? picture.Width : picture.Height;
+    const double pw = turned ? pixelHeight : pixelWidth;
+    const double ph = turned ? pixelWidth : pixelHeight;
+    const double unit = std::min(pw, ph);
+    out.Width = std::max(1, static_cast<int>(std::lround(w * pw / unit)));
+    out.Height = std::max(1, static_cast<int>(std::lround(h * ph / unit)));
+    out.Rgb.resize(static_cast<size_t>(out.Width) * out.Height * 3);
+    std::vector<int> columns(out.Width);
+    for (int ox = 0; ox < out.Width; ++ox) {
+        columns[ox] = std::min(w - 1, static_cast<int>((ox + 0.5) * w / out.Width));
+    }
+    for (int oy = 0; oy < out.Height; ++oy) {
+        const int ty = std::min(h - 1, static_cast<int>((oy + 0.5) * h / out.Height));
+        for (int ox = 0; ox < out.Width; ++ox) {
+            const int tx = columns[ox];
+            // Turned anticlockwise: the turned pixel (tx, ty) is the source
+            // pixel (width - 1 - ty, tx).
+            const int sx = turned ? picture.Width - 1 - ty : tx;
+            const int sy = turned ? tx : ty;
+            const uint8_t* from = &picture.Rgb[(static_cast<size_t>(sy) * picture.Width + sx) * 3];
+            uint8_t* to = &out.Rgb[(static_cast<size_t>(oy) * out.Width + ox) * 3];
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    }
+    return out;
+}
+
+bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb,
+                 double pixelWidth, double pixelHeight, PictureTurn turn) {
+    if (!rgb || width <= 0 || height <= 0) return false;
+    RgbPicture picture;
+    picture.Width = width;
+    picture.Height = height;
+    picture.Rgb.assign(rgb, rgb + static_cast<size_t>(width) * height * 3);
+    const RgbPicture square = SquarePixels(picture, pixelWidth, pixelHeight, turn);
+    if (square.Rgb.empty()) return false;
+    return WriteRgbPng(path, square.Width, square.Height, square.Rgb.data());
+}
+
 bool WriteGraphicsPng(const std::string& path) {
     int width = GraphicsWidth(), height = GraphicsHeight();
     const uint8_t* fb = GraphicsFramebuffer();
@@ -71,5 +125,6 @@ bool WriteGraphicsPng(const std::string& path) {
         rgb[i * 3 + 1] = colour.G;
         rgb[i * 3 + 2] = colour.B;
     }
-    return WriteRgbPng(path, width, height, rgb.data());
+    // Both screens fill a 4:3 display.
+    return WriteRgbPng(path, width, height, rgb.data(), 4.0 / width, 3.0 / height);
 }

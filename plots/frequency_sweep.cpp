@@ -31,6 +31,7 @@ const AxisText SweepTexts[] = {
 };
 
 const char* const Caption = "                                  KORVANE  VER 4.1 QZ5ORB ";
+constexpr int SweepPoints = 51;
 
 // The scaled, rounded row of a point whose unscaled row is y; false when it
 // lies outside top..bottom (both scaled), so that the point is skipped.
@@ -147,8 +148,10 @@ int DrawFrequencySweep(float from, float to) {
         GraphicsLine(x + 320, 141 * s, x + 320, 146 * s, axis);
     }
 
+    // The single-precision steps of a narrow range can come out shorter
+    // than asked; the graphs hold 51 points and no more.
     int i = 0;
-    for (float f = from; f <= to; f = f + step) {
+    for (float f = from; f <= to && i < SweepPoints; f = f + step) {
         const int x = 16 + 5 * i;
         ++i;
         if (EvaluateAtFrequency(f)) {

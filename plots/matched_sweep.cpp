@@ -18,6 +18,7 @@
 namespace {
 
 const char* const Caption = "                                  KORVANE  VER 4.1 QZ5ORB ";
+constexpr int MatchedSweepPoints = 101;
 
 }  // namespace
 
@@ -29,7 +30,7 @@ bool MatchedSweepPoint(float f, const std::string& matchType, float target, floa
     double rin = 0, xin = 0;
     TransformedImpedance(SweptMatchMultiplier(matchType), q, State.MatchStepUp,
                          State.Results.ZinReal, State.Results.ZinImag, rin, xin);
-    xin -= State.MatchReactance;
+    xin -= BuiltSeriesReactance();
 
     const double t = target;
     const double denominator = (rin + t) * (rin + t) + xin * xin;
@@ -88,7 +89,9 @@ int DrawMatchedSweep(float from, float to, const std::string& matchType, float t
 
     float n = 0;
     int count = 0;
-    for (float f = from; f <= to; f = f + step) {
+    // At most the 101 points the graphs hold, however the single-precision
+    // steps of a narrow range round.
+    for (float f = from; f <= to && count < MatchedSweepPoints; f = f + step) {
         float vswr = 0, gain = 0;
         const bool valued = MatchedSweepPoint(f, matchType, target, vswr, gain);
         const double x = 16 + 6 * n;

@@ -20,7 +20,7 @@ bool MatchedSweepPoint(float f, const std::string& matchType, float target, floa
 // Enters the plot screen and draws the whole matched sweep from..to: labels,
 // axis texts, axes, ticks and the points (f from `from` by (to - from)/100 in
 // single precision while f <= to). Frequency is restored afterwards. Returns
-// the number of frequencies stepped through.
+// the number of frequencies stepped through, 101 at most.
 int DrawMatchedSweep(float from, float to, const std::string& matchType, float target);
 
 // Calculate / Overall; does nothing without a design or a stored match.

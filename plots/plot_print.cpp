@@ -127,7 +127,11 @@ void PrintOrContinue() {
     for (;;) {
         const std::string key = WaitKey();
         if (IsKey(key, 'P')) {
+            // A printer question shown over the plot gives the screen back
+            // as it was: the plot with its result line and this question.
+            const GraphicsPicture plot = SaveGraphicsPicture();
             PrintPlot();
+            RestoreGraphicsPicture(plot);
             if (State.ErrorFlag == False) break;
         } else if (IsKey(key, 'C')) {
             break;

@@ -26,7 +26,9 @@ constexpr const char* PrintOrContinueQuestion = "PRINT OR CONTINUE (P/C) ?";
 // The end of every plot: "PRINT OR CONTINUE (P/C) ?" at the cursor in the
 // current colours, then keys until P or C in either case (every other key is
 // ignored); P prints the screen with PrintPlot and the question waits again
-// if the print was abandoned; then back to the 80 x 25 text mode.
+// if the print was abandoned; then back to the 80 x 25 text mode. After a
+// print the screen is put back as it was before it, so that a printer
+// question shown over the plot does not stay while P or C is awaited.
 void PrintOrContinue();
 // The same with the question placed at row, column first.
 void PrintOrContinue(int row, int column);

@@ -54,6 +54,12 @@ void PlotPoint(double centre, double s, float theta, double level) {
     GraphicsPixel(centre - dx, y, State.PlotColour);
 }
 
+// 60 dB plus a level relative to the forward direction, not below 0.
+double PlotLevel(double relative) {
+    const double level = 60 + relative;
+    return level > 0 ? level : 0;
+}
+
 }  // namespace
 
 double PolarRadius(double level) {
@@ -64,15 +70,18 @@ double PolarRadius(double level) {
 void ComputePolarPattern(PolarPattern& pattern) {
     ScanAngles(pattern.Angle);
     // Both planes in one pass over the angles.
-    pattern.Points = PatternPasses(pattern.AttenuationE, pattern.AttenuationH);
+    pattern.Points = PatternPasses(pattern.AttenuationE, pattern.AttenuationH, pattern.LevelE,
+                                   pattern.LevelH);
     pattern.BeamwidthE = 0;
     pattern.BeamwidthH = 0;
     for (int p = 0; p < pattern.Points; ++p) {
+        pattern.LevelE[p] = PlotLevel(pattern.LevelE[p]);
+        pattern.LevelH[p] = PlotLevel(pattern.LevelH[p]);
         const float theta = pattern.Angle[p];
-        if (pattern.BeamwidthH == 0 && 60 - pattern.AttenuationH[p] <= ThreeDbDown) {
+        if (pattern.BeamwidthH == 0 && pattern.LevelH[p] <= ThreeDbDown) {
             pattern.BeamwidthH = 2 * theta;
         }
-        if (pattern.BeamwidthE == 0 && 60 - pattern.AttenuationE[p] <= ThreeDbDown) {
+        if (pattern.BeamwidthE == 0 && pattern.LevelE[p] <= ThreeDbDown) {
             pattern.BeamwidthE = 2 * theta;
         }
     }
@@ -85,8 +94,8 @@ void DrawPolarPlot() {
     PolarPattern pattern;
     ComputePolarPattern(pattern);
     for (int p = 0; p < pattern.Points; ++p) {
-        PlotPoint(LeftCentre, s, pattern.Angle[p], 60 - pattern.AttenuationH[p]);
-        PlotPoint(RightCentre, s, pattern.Angle[p], 60 - pattern.AttenuationE[p]);
+        PlotPoint(LeftCentre, s, pattern.Angle[p], pattern.LevelH[p]);
+        PlotPoint(RightCentre, s, pattern.Angle[p], pattern.LevelE[p]);
     }
     PlaceCursor(24, 1);
     PrintUsing("3DB BEAMWIDTHS (DEG) E= ###.#  H= ###.#           ",

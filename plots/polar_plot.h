@@ -10,6 +10,11 @@ struct PolarPattern {
     float Angle[ScanPoints + 1] = {};
     double AttenuationE[ScanPoints + 1] = {};  // dB below the forward direction, 0..60
     double AttenuationH[ScanPoints + 1] = {};
+    // The plot's levels: 60 plus the level relative to the forward direction,
+    // not below 0 and unlimited above (a back lobe stronger than the forward
+    // one lies outside the outer ring).
+    double LevelE[ScanPoints + 1] = {};
+    double LevelH[ScanPoints + 1] = {};
     // Twice the first angle 3 dB down (radians); 0 when a plane never gets there.
     float BeamwidthE = 0;
     float BeamwidthH = 0;
@@ -17,7 +22,7 @@ struct PolarPattern {
 void ComputePolarPattern(PolarPattern& pattern);
 
 // The plot's radius in radius units for a level of 60 dB plus the level
-// relative to the forward direction (0..60).
+// relative to the forward direction (below 0 taken as 0).
 double PolarRadius(double level);
 
 // Draws the whole plot on a new plot screen, up to the beamwidth line on row

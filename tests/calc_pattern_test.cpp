@@ -16,12 +16,14 @@
 #include "core/options_file.h"
 #include "engine/evaluate.h"
 #include "platform/console.h"
+#include "platform/escape_codes.h"
 #include "platform/graphics.h"
 #include "platform/printer.h"
 #include "plots/plot_print.h"
 #include "plots/polar_plot.h"
 #include "plots/side_lobe_plot.h"
 #include "tests/calc_run.h"
+#include "tests/png_read.h"
 #include "tests/reference_design.h"
 #include "tests/support/headless.h"
 
@@ -158,9 +160,10 @@ TEST_F(CalcPatternTest, PngIsTheScreenTheProgramDraws) {
         const std::string bytes = ReadAll(png);
         ASSERT_GT(bytes.size(), 24u);
         EXPECT_EQ(bytes.substr(1, 3), "PNG");
+        // Square pixels: both screens as a 4:3 display shows them.
         EXPECT_EQ(
             static_cast<unsigned char>(bytes[22]) * 256 + static_cast<unsigned char>(bytes[23]),
-            c.Ega ? 350 : 200);
+            480);
         EXPECT_TRUE(bytes == ReadAll(mine)) << "the picture differs from the program's screen";
         SetScreenMode(TextMode);
     }
@@ -216,30 +219,60 @@ TEST_F(CalcPatternTest, PrintedBandsReadBackAreThePixelsThatPrint) {
     }
 }
 
+// The page comes back upright in its printed proportions: the picture of the
+// screen as it shows (640 x 480), black where a pixel prints.
 TEST_F(CalcPatternTest, Prn2PngWritesThePrintedPage) {
-    State.EgaGraphics = True;
-    PutReferenceDesign();
-    HeadlessRun([] {
-        CalculateDesign();
-        DrawSideLobePlot("H");
-        PrintPlot();
-    });
-    const std::string prn = Dir + "/KORVANE.PRN";
-    std::ofstream(prn, std::ios::binary) << HeadlessPrinterBytes();
-    const CalcRun run = Calc("prn2png " + prn + " " + Dir + "/page.png");
-    ASSERT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(run.Out, "");
-    const std::string bytes = ReadAll(Dir + "/page.png");
-    ASSERT_GT(bytes.size(), 24u);
-    EXPECT_EQ(bytes.substr(1, 3), "PNG");
-    auto be32 = [&](size_t at) {
-        return (static_cast<unsigned char>(bytes[at]) << 24) |
-               (static_cast<unsigned char>(bytes[at + 1]) << 16) |
-               (static_cast<unsigned char>(bytes[at + 2]) << 8) |
-               static_cast<unsigned char>(bytes[at + 3]);
-    };
-    EXPECT_EQ(be32(16), 350);
-    EXPECT_EQ(be32(20), 640);
+#ifndef KORVANE_HAVE_PNG
+    GTEST_SKIP() << "built without libpng";
+#else
+    for (bool ega : {true, false}) {
+        SCOPED_TRACE(ega ? "EGA" : "CGA");
+        ResetState();
+        SetDefaultOptions();
+        State.EgaGraphics = ega ? True : False;
+        PutReferenceDesign();
+        const size_t before = HeadlessPrinterBytes().size();
+        HeadlessRun([] {
+            CalculateDesign();
+            DrawSideLobePlot("H");
+            PrintPlot();
+        });
+        const std::string screenPng = Dir + "/screen.png";
+        ASSERT_TRUE(HeadlessWritePng(screenPng));
+        const int background = GraphicsBackground() & 15;
+        SetScreenMode(TextMode);
+        const std::string prn = Dir + "/KORVANE.PRN";
+        std::ofstream(prn, std::ios::binary) << HeadlessPrinterBytes().substr(before);
+        const CalcRun run = Calc("prn2png " + prn + " " + Dir + "/page.png");
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out, "");
+        RgbPicture page, screen;
+        ASSERT_TRUE(ReadPng(Dir + "/page.png", page));
+        ASSERT_TRUE(ReadPng(screenPng, screen));
+        ASSERT_EQ(page.Width, 640);
+        ASSERT_EQ(page.Height, 480);
+        ASSERT_EQ(screen.Width, 640);
+        ASSERT_EQ(screen.Height, 480);
+        auto colourAt = [](const RgbPicture& p, size_t i) {
+            for (int c = 0; c < 16; ++c) {
+                const Rgb rgb = PcColour(c);
+                if (rgb.R == p.Rgb[i * 3] && rgb.G == p.Rgb[i * 3 + 1] && rgb.B == p.Rgb[i * 3 + 2])
+                    return c;
+            }
+            return -1;
+        };
+        int black = 0, mismatches = 0;
+        for (size_t i = 0; i < static_cast<size_t>(640) * 480; ++i) {
+            const int c = colourAt(screen, i);
+            const bool prints = ega ? c != background && (c & 4) != 0 : c == 15;
+            const bool dot = page.Rgb[i * 3] == 0;
+            black += dot;
+            mismatches += dot != prints;
+        }
+        EXPECT_GT(black, 1000);
+        EXPECT_EQ(mismatches, 0);
+    }
+#endif
 }
 
 }  // namespace

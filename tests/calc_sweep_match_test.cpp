@@ -124,14 +124,15 @@ TEST_F(CalcSweepMatch, PngIsTheSweepScreen) {
                (static_cast<unsigned char>(bytes[at + 2]) << 8) |
                static_cast<unsigned char>(bytes[at + 3]);
     };
+    // Square pixels: the screen as a 4:3 display shows it.
     EXPECT_EQ(be32(16), 640u);
-    EXPECT_EQ(be32(20), 350u);
+    EXPECT_EQ(be32(20), 480u);
     const CalcRun cga = Calc("sweep REF.KVN --from 144 --to 148 --png CGA.PNG --cga");
     ASSERT_EQ(cga.Status, 0) << cga.Err;
     std::ifstream cgaIn(dir_ + "/CGA.PNG", std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(cgaIn), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 24u);
-    EXPECT_EQ(be32(20), 200u);
+    EXPECT_EQ(be32(20), 480u);
 #else
     GTEST_SKIP() << "built without libpng";
 #endif
@@ -206,6 +207,57 @@ TEST_F(CalcSweepMatch, MatchJsonAndItsSweep) {
     EXPECT_EQ(middle[0], 144);
     EXPECT_NEAR(middle[1], 1, 1e-3);
     EXPECT_NEAR(middle[2], 7.54, 0.005);
+}
+
+// The folded match of this design is left with -86.6 ohms, which no series
+// capacitor cancels: it names the inductance needed and sweeps the match as
+// built, without one.
+TEST_F(CalcSweepMatch, FoldedMatchNeedingAnInductance) {
+    const CalcRun run = Calc("match folded REF.KVN --json --from 143 --to 145 --points 3");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::string& json = run.Out;
+    auto number = [&](const std::string& key) {
+        const size_t at = json.find("\"" + key + "\": ");
+        EXPECT_NE(at, std::string::npos) << key;
+        return at == std::string::npos ? NAN
+                                       : std::strtod(json.c_str() + at + key.size() + 4, nullptr);
+    };
+    const double reactance = number("reactance_ohms");
+    EXPECT_NEAR(reactance, -86.6, 0.1);
+    EXPECT_EQ(number("capacitance_pf"), 0);
+    EXPECT_NEAR(number("series_inductance_nh"), -reactance / (6.283185308 * 144) * 1000, 0.01);
+    const std::string point = "{\"freq_mhz\": 144, \"vswr\": ";
+    const size_t at = json.find(point);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::strtod(json.c_str() + at + point.size(), nullptr), 1.53, 0.01);
+
+    const CalcRun text = Calc("match folded REF.KVN");
+    ASSERT_EQ(text.Status, 0);
+    EXPECT_NE(text.Out.find("Needs a series inductance: "), std::string::npos) << text.Out;
+    // A match with a capacitor has no inductance.
+    const CalcRun tee = Calc("match tee REF.KVN --arm-spacing 0.02 --target 150 --json");
+    EXPECT_NE(tee.Out.find("\"series_inductance_nh\": null"), std::string::npos) << tee.Out;
+}
+
+// Two close elements whose evaluation gives a negative input resistance: the
+// match is refused as the calculation refuses the design.
+TEST_F(CalcSweepMatch, MatchRefusesANegativeInputResistance) {
+    std::ofstream(dir_ + "/NEG.KVN", std::ios::binary)
+        << "QZ5ORB KORVANE FILE\r\nNONE\r\nNONE\r\nNONE\r\n\r\n"
+           " 0 \r\n 0 \r\n 0 \r\n 0 \r\n 2 \r\n"
+           " 1.233923     0            .006 \r\n"
+           " 1.355676     .02894041    .006 \r\n"
+           " 144 \r\n";
+    const CalcRun basic = Calc("NEG.KVN");
+    ASSERT_EQ(basic.Status, 1);
+    ASSERT_NE(basic.Err.find("NEGATIVE INPUT RESISTANCE"), std::string::npos) << basic.Err;
+    for (const char* kind : {"gamma", "tee", "folded"}) {
+        const CalcRun run = Calc(std::string("match ") + kind + " NEG.KVN --json");
+        EXPECT_EQ(run.Status, 1) << kind;
+        EXPECT_EQ(run.Out, "") << kind;
+        EXPECT_NE(run.Err.find("DESIGN GIVES A NEGATIVE INPUT RESISTANCE"), std::string::npos)
+            << kind << ": " << run.Err;
+    }
 }
 
 TEST_F(CalcSweepMatch, ImpossibleMatchIsStatusOne) {

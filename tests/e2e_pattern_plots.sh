@@ -63,8 +63,8 @@ if [ ! -s "$PRINTED" ]; then
 else
     grep -qa "PRINTED " "$PRINTED" || fail "the printed header is missing"
     if "$BUILD/korvane-calc" prn2png "$PRINTED" "$WORK/page.png"; then
-        [ "$(png_size "$WORK/page.png")" = "350x640" ] ||
-            fail "printed page is $(png_size "$WORK/page.png"), not 350x640"
+        [ "$(png_size "$WORK/page.png")" = "640x480" ] ||
+            fail "printed page is $(png_size "$WORK/page.png"), not 640x480"
     else
         fail "korvane-calc prn2png refused the printed plot"
     fi

@@ -243,8 +243,9 @@ TEST_F(GraphicsTest, PngDumpOfTheGraphicsScreen) {
                (static_cast<unsigned char>(header[at + 2]) << 8) |
                static_cast<unsigned char>(header[at + 3]);
     };
+    // The 640x350 screen as a 4:3 display shows it: square pixels.
     EXPECT_EQ(be32(16), 640);
-    EXPECT_EQ(be32(20), 350);
+    EXPECT_EQ(be32(20), 480);
 #else
     EXPECT_FALSE(HeadlessWritePng(path));
 #endif

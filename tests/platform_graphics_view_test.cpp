@@ -272,6 +272,73 @@ TEST_F(GraphicsViewTest, TextRunsStayReadableAtEverySize) {
     }
 }
 
+// The frequency labels of the sweeps reach the last column of the graphics
+// screen; squeezed into the picture's cells they still show every label whole.
+TEST_F(GraphicsViewTest, LabelsNearTheRightEdgeStayWhole) {
+    struct Case {
+        const char* Name;
+        int Column;  // of the second copy, 0 for none
+        const char* Labels;
+    };
+    const Case cases[] = {
+        {"sweep", 41, "144.00         146.00         148.00"},
+        {"sweep above 1 GHz", 41, "1290.0         1300.0         1310.0"},
+        {"overall", 0,
+         "140.00 141.00 142.00  143.00 144.00 145.00  146.00 147.00 148.00  149.00 150.00"},
+    };
+    struct Size {
+        int Rows, Columns;
+    };
+    for (const Case& c : cases) {
+        SetScreenMode(EgaMode);
+        GraphicsText(12, 1, c.Labels, 15);
+        if (c.Column) GraphicsText(12, c.Column, c.Labels, 15);
+        // A trace through the labels' row, drawn over the blanks between them.
+        GraphicsLine(0, 11 * 14 + 7, 639, 11 * 14 + 7, 14);
+        std::vector<std::string> labels;
+        {
+            std::string all = c.Labels, word;
+            for (char ch : all + " ") {
+                if (ch != ' ') {
+                    word += ch;
+                } else if (!word.empty()) {
+                    labels.push_back(word);
+                    word.clear();
+                }
+            }
+        }
+        for (Size size : std::vector<Size>{{25, 80}, {24, 80}, {40, 100}, {60, 200}}) {
+            SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(size.Rows) + "x" +
+                         std::to_string(size.Columns));
+            Screen s = Replay(RenderGraphics(GraphicsStyle::Braille, size.Rows, size.Columns, true,
+                                             ColourMode::Ansi16),
+                              size.Rows, size.Columns);
+            std::string row;
+            for (int r = 1; r <= size.Rows; ++r) {
+                std::string text;
+                for (int col = 1; col <= size.Columns; ++col) text += s.At(r, col).Text;
+                if (text.find(labels[0]) != std::string::npos) row = " " + text + " ";
+            }
+            ASSERT_FALSE(row.empty());
+            // Every label whole, each copy in order, apart from its neighbours.
+            size_t at = 0;
+            for (int copy = 0; copy < (c.Column ? 2 : 1); ++copy) {
+                for (const std::string& label : labels) {
+                    at = row.find(label, at);
+                    ASSERT_NE(at, std::string::npos) << label << " in [" << row << "]";
+                    at += label.size() + 1;
+                }
+            }
+            // Where they are squeezed, the labels moved in from the edge keep a
+            // blank between them.
+            if (!c.Column && size.Columns == 80) {
+                EXPECT_NE(row.find("148.00 149.00 150.00"), std::string::npos) << row;
+            }
+        }
+        SetScreenMode(TextMode);
+    }
+}
+
 TEST_F(GraphicsViewTest, AsciiShadesOutsideUtf8) {
     SetScreenMode(EgaMode);
     for (int y = 0; y < 14; ++y) GraphicsLine(0, y, 8, y, 15);  // the whole first cell

@@ -91,11 +91,20 @@ TEST_F(FrequencySweepTest, PointCountsFollowSinglePrecision) {
         float From, To;
         int Points;
     };
-    const Case cases[] = {{100, 200, 51}, {144, 148, 50}};
+    // Narrow ranges take steps below the spacing of singles there, which
+    // rounding makes shorter still: never more than 51 points.
+    const Case cases[] = {{100, 200, 51}, {144, 148, 50}, {144, 144.001f, 51}, {1296, 1296.1f, 51}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.To);
         EXPECT_EQ(DrawFrequencySweep(c.From, c.To), c.Points);
         EXPECT_EQ(State.Design.Frequency, 144);
+        // No trace runs past its graph into the next one.
+        int beyond = 0;
+        for (int y = 0; y < 350; ++y) {
+            for (int x = 267; x < 336; ++x) beyond += GraphicsPoint(x, y) == State.PlotColour;
+            for (int x = 587; x < 640; ++x) beyond += GraphicsPoint(x, y) == State.PlotColour;
+        }
+        EXPECT_EQ(beyond, 0);
     }
 }
 

@@ -74,10 +74,14 @@ TEST_F(MatchedSweepTest, FoldedIsSweptWithTheTeeFormula) {
     EXPECT_EQ(SweptMatchMultiplier("TEE"), 2);
     EXPECT_EQ(SweptMatchMultiplier("FOLDED"), 2);
 
+    // A driven element whose folded match is left with a positive reactance,
+    // which the series capacitor takes away.
+    State.Design.ElementLength[2] = 1.02f;
     CalculateDesign();
     SetMatchDefaults(FoldedKind);
     State.MatchArmSpacing = OfferedMatchSpacing(FoldedKind);
     ASSERT_TRUE(ComputeMatch(FoldedKind));
+    ASSERT_GT(State.MatchCapacitance, 0);
     const float target = State.MatchImpedance;
     float vswr = 0, gain = 0;
     ASSERT_TRUE(MatchedSweepPoint(146, "FOLDED", target, vswr, gain));
@@ -94,6 +98,28 @@ TEST_F(MatchedSweepTest, FoldedIsSweptWithTheTeeFormula) {
                                ((rin + target) * (rin + target) + xin * xin));
     EXPECT_NEAR(vswr, (1 + g) / (1 - g), 1e-4 * vswr);
     EXPECT_NEAR(gain, 10 * std::log10((1 - g * g) * State.GainRatio), 1e-4);
+}
+
+TEST_F(MatchedSweepTest, FoldedWithoutACapacitorIsSweptAsBuilt) {
+    // The reference design's folded match is left with a negative reactance:
+    // no capacitor is stored, so nothing takes the reactance away.
+    CalculateDesign();
+    const double r = State.Results.ZinReal, x = State.Results.ZinImag;
+    SetMatchDefaults(FoldedKind);
+    State.MatchArmSpacing = OfferedMatchSpacing(FoldedKind);
+    ASSERT_TRUE(ComputeMatch(FoldedKind));
+    ASSERT_LT(State.MatchReactance, 0);
+    ASSERT_EQ(State.MatchCapacitance, 0);
+    const float target = State.MatchImpedance;
+    float vswr = 0, gain = 0;
+    ASSERT_TRUE(MatchedSweepPoint(144, "FOLDED", target, vswr, gain));
+    const double q = StubReactance(State.MatchLineImpedance, 144, State.MatchArmLength);
+    double rin = 0, xin = 0;
+    TransformedImpedance(2, q, State.MatchStepUp, r, x, rin, xin);
+    const double g = std::sqrt(((rin - target) * (rin - target) + xin * xin) /
+                               ((rin + target) * (rin + target) + xin * xin));
+    EXPECT_NEAR(vswr, (1 + g) / (1 - g), 1e-4 * vswr);
+    EXPECT_GT(vswr, 1.4);
 }
 
 TEST_F(MatchedSweepTest, PointsWithoutAValueAreSkipped) {
@@ -124,6 +150,18 @@ TEST_F(MatchedSweepTest, PointsWithoutAValueAreSkipped) {
 }
 
 TEST_F(MatchedSweepTest, PointCountsAndLabels) {
+    // Never more than 101 points, however narrow the range, and none past
+    // the end of the graphs.
+    for (float to : {144.002f, 1296.2f}) {
+        SCOPED_TRACE(to);
+        PutGammaMatch();
+        EXPECT_EQ(DrawMatchedSweep(to < 200 ? 144 : 1296, to, "GAMMA", State.MatchImpedance), 101);
+        int beyond = 0;
+        for (int y = 0; y < 350; ++y) {
+            for (int x = 617; x < 640; ++x) beyond += GraphicsPoint(x, y) == State.PlotColour;
+        }
+        EXPECT_EQ(beyond, 0);
+    }
     PutGammaMatch();
     EXPECT_EQ(DrawMatchedSweep(140, 150, "GAMMA", 50), 100);
     const std::string labels =

@@ -135,6 +135,40 @@ TEST_F(PatternPlotTest, PolarPlotDrawsRingsSpokesPatternsAndTexts) {
     }
 }
 
+TEST_F(PatternPlotTest, PolarPlotDrawsLevelsAboveTheForwardOneOutsideTheOuterRing) {
+    // The reference design with reflector and director swapped: the beam
+    // points back.
+    PutReferenceDesign();
+    State.EgaGraphics = True;
+    State.Design.ElementLength[1] = 0.92f;
+    State.Design.ElementLength[3] = 1.04f;
+    EXPECT_EQ(HeadlessRun(PolarPlot), -1);
+    ASSERT_EQ(ScreenMode(), EgaMode);
+    const double s = 1.75;
+    PolarPattern pattern;
+    ComputePolarPattern(pattern);
+    FieldTerms terms;
+    PrepareFieldTerms(terms);
+    const double reference = ReferenceLevel(terms);
+    int above = 0;
+    for (int p = 0; p < pattern.Points; ++p) {
+        const float theta = pattern.Angle[p];
+        double re = 0, im = 0;
+        ArrayField(terms, false, std::cos(static_cast<double>(theta)),
+                   std::sin(static_cast<double>(theta)), re, im);
+        const double relative = 10 * std::log10(re * re + im * im) - reference;
+        if (relative <= 0.5) continue;
+        // Beyond the outer ring by the radius law, as far as the screen goes.
+        const double r = PolarRadius(60 + relative);
+        const double x = 160 + 4 * r * std::sin(theta),
+                     y = 100 * s - 1.64 * s * r * std::cos(theta);
+        if (x > 639 || y > 349) continue;
+        ++above;
+        EXPECT_EQ(Pixel(x, y), State.PlotColour) << theta;
+    }
+    EXPECT_GT(above, 5);
+}
+
 TEST_F(PatternPlotTest, BeamwidthIsTwiceTheFirstAngleThreeDbDown) {
     // One element with a current of its own: its E-plane pattern narrows as
     // it gets longer. Find the length whose first 3 dB point is the 41st

@@ -13,6 +13,8 @@
 #include "platform/graphics.h"
 #include "platform/printer.h"
 #include "plots/plot_print.h"
+#include "plots/polar_plot.h"
+#include "tests/reference_design.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -210,8 +212,63 @@ TEST_F(PlotPrintTest, PrinterNotReadyContinueAbandonsThePrintAndThePlotStays) {
     EXPECT_EQ(HeadlessRun([] { PrintOrContinue(24, 51); }), -1);
     EXPECT_EQ(HeadlessPrinterBytes(), "");
     EXPECT_EQ(ScreenMode(), EgaMode);
-    EXPECT_EQ(HeadlessGraphicsText(25, 5, 28), "** ERROR - Printer not ready");
     EXPECT_EQ(HeadlessBeepCount(), 12);
+    // The printer question has gone again; the plot's own question is back.
+    EXPECT_EQ(HeadlessGraphicsText(25, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(HeadlessGraphicsText(24, 51, 25), PrintOrContinueQuestion);
+}
+
+TEST_F(PlotPrintTest, PrinterQuestionOnAPlotIsVisibleAndGivesThePlotBack) {
+    for (bool ega : {true, false}) {
+        SCOPED_TRACE(ega ? "EGA" : "CGA");
+        ResetState();
+        SetDefaultOptions();
+        State.EgaGraphics = ega ? True : False;
+        PutReferenceDesign();
+        InstallErrorHandler(HandleError);
+        // The plot as it waits for P or C.
+        HeadlessKeys("");
+        ASSERT_EQ(HeadlessRun(PolarPlot), -1);
+        const int height = GraphicsHeight();
+        std::vector<uint8_t> plot(static_cast<size_t>(640) * height);
+        GraphicsReadRect(0, 0, 639, height - 1, plot.data());
+        const std::string resultRow = HeadlessGraphicsText(24, 1, 80);
+        ASSERT_NE(resultRow.find("3DB BEAMWIDTHS"), std::string::npos);
+
+        // P with the printer off: the question is drawn where it shows.
+        PrinterSimulateOffline(true);
+        HeadlessKeys("P");
+        ASSERT_EQ(HeadlessRun(PolarPlot), -1);
+        EXPECT_EQ(HeadlessGraphicsText(25, 5, 28), "** ERROR - Printer not ready");
+        const int top = 24 * GraphicsCellHeight();
+        int shown = 0;
+        for (int y = top; y < height; ++y) {
+            for (int x = 32; x < 256; ++x) {
+                const int c = GraphicsPoint(x, y);
+                shown += c != 0 && (!ega || c != GraphicsBackground());
+            }
+        }
+        EXPECT_GT(shown, 100);
+
+        // C, then P again with the printer back: the plot and its result line
+        // come back after C, and the second P prints them, not the question.
+        PrinterSimulateOffline(true);
+        HeadlessKeys("PC");
+        ASSERT_EQ(HeadlessRun(PolarPlot), -1);
+        EXPECT_EQ(HeadlessGraphicsText(24, 1, 80), resultRow);
+        EXPECT_EQ(HeadlessGraphicsText(25, 1, 80), std::string(80, ' '));
+        std::vector<uint8_t> now(plot.size());
+        GraphicsReadRect(0, 0, 639, height - 1, now.data());
+        EXPECT_TRUE(now == plot);
+        const size_t before = HeadlessPrinterBytes().size();
+        PrinterSimulateOffline(false);
+        HeadlessKeys("P");
+        EXPECT_EQ(HeadlessRun([] { PrintOrContinue(24, 51); }), 0);
+        const std::string printed = HeadlessPrinterBytes().substr(before);
+        const std::string bands = PlotBitImage(plot.data(), height, State.IbmPrinter != False);
+        EXPECT_NE(printed.find(bands), std::string::npos);
+        EXPECT_EQ(ScreenMode(), TextMode);
+    }
 }
 
 TEST_F(PlotPrintTest, PrinterNotReadyContinueThenCReturnsToText) {

@@ -11,9 +11,9 @@
 #include "core/options_file.h"
 #include "engine/complex_math.h"
 #include "engine/evaluate.h"
-#include "tests/support/headless.h"
 #include "platform/number_form.h"
 #include "tests/reference_design.h"
+#include "tests/support/headless.h"
 #include "tools/matching.h"
 #include "ui/main_display.h"
 
@@ -125,6 +125,29 @@ TEST_F(MatchingTest, FoldedWithNegativeReactanceStoresNoCapacitance) {
     EXPECT_LT(State.MatchReactance, 0);
     EXPECT_EQ(State.MatchCapacitance, 0);
     EXPECT_EQ(HeadlessBeepCount(), 0);
+    // What the feed needs instead of the capacitor: the inductance whose
+    // reactance at 144 MHz cancels the one left, shown and printed.
+    const double nanohenry = -State.MatchReactance / (6.283185308 * 144) * 1000;
+    ASSERT_GT(nanohenry, 1);
+    EXPECT_EQ(HeadlessRow(22),
+              FormatPicture("FOLDED MATCH - ARM LENGTH #.###(M)  SPACING .###(M)  NEEDS SERIES "
+                            "L #####.#(nH) ",
+                            {State.MatchArmLength, State.MatchArmSpacing, nanohenry}));
+    EXPECT_EQ(HeadlessRun([] { PrintReport(); }), 0);
+    const std::string printed = HeadlessPrinterBytes();
+    EXPECT_NE(printed.find(FormatPicture(
+                  "NO CAPACITOR: NEEDS A SERIES INDUCTANCE OF #####.# nH \r\n", {nanohenry})),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find("REQUIRED CAP"), std::string::npos);
+    // A match with a capacitor after it shows the capacitor again.
+    State.Design.ElementLength[2] = 0.98f;
+    PutResults(30, 10);
+    EXPECT_EQ(Run(FoldedMatch, "{ENTER}{ENTER}"), 0);
+    ASSERT_EQ(State.MatchType, "FOLDED");
+    ASSERT_GT(State.MatchCapacitance, 0);
+    EXPECT_EQ(HeadlessRow(22).find("NEEDS"), std::string::npos);
+    EXPECT_NE(HeadlessRow(22).find("C. "), std::string::npos);
 }
 
 struct Refused {
@@ -153,6 +176,12 @@ TEST_F(MatchingTest, ImpossibleMatchesAreRefused) {
         // A spacing equal to the element's radius overlaps with any second
         // conductor.
         {"folded overlapping", FoldedMatch, 30, 0, "0.003{ENTER}{ENTER}"},
+        // A 2 mm arm 4 mm from the 6 mm element touches it: radii 1 + 3 mm.
+        {"touching, radii differ", GammaMatch, 30, 0, "0.002{ENTER}0.004{ENTER}{ENTER}"},
+        {"tee touching, radii differ", TeeMatch, 30, 0, "0.002{ENTER}0.004{ENTER}{ENTER}"},
+        // The stub would need 0.51 m, more than the 0.49 m half element.
+        {"arm longer than the half element", GammaMatch, 34.4f, 20,
+         "0.002{ENTER}0.005{ENTER}200{ENTER}"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -285,6 +314,27 @@ TEST_F(MatchingTest, OutsideTheModelIsRefusedBeforeTheDialog) {
     EXPECT_EQ(HeadlessBeepCount(), 2);
     EXPECT_EQ(HeadlessRow(25).substr(4, 15), " ELEMENTS 2 AND");
     EXPECT_EQ(State.Results.Gain, 0);
+}
+
+TEST_F(MatchingTest, NegativeInputResistanceIsRefusedAfterTheAnalysis) {
+    // Two close elements whose evaluation gives a negative input resistance.
+    State.Design.ElementCount = 2;
+    State.Design.ElementLength[1] = 1.23392296f;
+    State.Design.ElementLength[2] = 1.35567582f;
+    State.Design.ElementSpacing[2] = 0.0289404076f;
+    for (void (*command)() : {GammaMatch, TeeMatch, FoldedMatch}) {
+        State.Results = ResultsRecord();
+        State.MatchType = "GAMMA";
+        EXPECT_EQ(Run(command, "{ENTER}{ENTER}{ENTER}"), 0);
+        EXPECT_EQ(HeadlessRow(25).substr(4, 42), " DESIGN GIVES A NEGATIVE INPUT RESISTANCE ");
+        EXPECT_EQ(HeadlessBeepCount(), 2);
+        EXPECT_EQ(State.MatchType, "");
+        EXPECT_EQ(State.Results.ZinReal, 0);
+        EXPECT_EQ(State.Results.Gain, 0);
+        // Refused before the dialog.
+        EXPECT_EQ(HeadlessRow(12).find("ARM"), std::string::npos);
+        EXPECT_EQ(HeadlessRow(13).find("ARM SPACING"), std::string::npos);
+    }
 }
 
 TEST_F(MatchingTest, NoDesignDoesNothing) {

@@ -41,9 +41,17 @@ bool StepUp(double r1, double r2, double s, double& n) {
     return IsFinite(n);
 }
 
+// Conductors of radii r1 and r2 whose centres lie s apart touch or overlap
+// when s is not larger than the sum of the radii (taken with a margin of
+// float rounding, since the dialog's values are singles).
+bool Touching(double r1, double r2, double s) {
+    return !(s > (r1 + r2) * (1 + 1e-6));
+}
+
 // Impedance of the line the two conductors form; false when they touch or
 // overlap (the line would have no impedance).
 bool LineImpedance(double r1, double r2, double s, double& z0) {
+    if (Touching(r1, r2, s)) return false;
     const double argument = (s * s - r1 * r1 - r2 * r2) / (2 * r2 * r1);
     if (!(argument > 1) || !IsFinite(argument)) return false;
     z0 = 60 * ArcCosh(argument);
@@ -94,8 +102,11 @@ bool ComputeGammaOrTee(MatchKind kind) {
     const double armLength = (std::atan(q / z0) / ArmTwoPi) * Wavelength / f;
     const double capacitance = c2 / (static_cast<double>(State.MatchReactance) * f);
     if (!IsFinite(armLength) || !IsFinite(capacitance)) return false;
+    // An arm is shorted to the element within the element's half.
+    if (armLength > static_cast<double>(State.Design.ElementLength[2]) / 2) return false;
     State.MatchArmLength = StoredReal(armLength);
     State.MatchCapacitance = StoredReal(capacitance);
+    State.MatchInductance = 0;
     State.MatchType = MatchTypeName(kind);
     return true;
 }
@@ -130,8 +141,16 @@ bool ComputeFolded() {
 
     double capacitance = TeeCapacitance / (static_cast<double>(State.MatchReactance) * f);
     if (!IsFinite(capacitance)) return false;
-    if (capacitance < 0) capacitance = 0;
+    // A negative reactance left over takes an inductance, not a capacitor:
+    // no capacitor is stored and the inductance the feed needs is kept.
+    double inductance = 0;
+    if (capacitance < 0) {
+        capacitance = 0;
+        inductance = SeriesInductance(-static_cast<double>(State.MatchReactance), f);
+        if (!IsFinite(inductance)) return false;
+    }
     State.MatchCapacitance = StoredReal(capacitance);
+    State.MatchInductance = StoredReal(inductance);
     State.MatchArmLength =
         State.BoomFactor * State.BoomDiameter + State.Design.ElementLength[2] / 2;
     State.MatchType = MatchTypeName(FoldedKind);
@@ -155,6 +174,7 @@ void RunMatch(MatchKind kind, const char* title) {
     if (!computed) {
         if (RefusedOutsideModel()) return;
         CalculateDesign();
+        if (RefusedAfterEvaluation()) return;
     }
     State.MatchType = "";
     SetMatchDefaults(kind);
@@ -209,6 +229,7 @@ float OfferedMatchSpacing(MatchKind kind) {
 
 bool ComputeMatch(MatchKind kind) {
     State.MatchType = "";
+    State.MatchInductance = 0;
     return kind == FoldedKind ? ComputeFolded() : ComputeGammaOrTee(kind);
 }
 
@@ -222,6 +243,18 @@ void TransformedImpedance(double m, double q, double n, double r, double x, doub
     const double denRe = n * r, denIm = 2 * q + n * x;
     re = ComplexDivReal(numRe, numIm, denRe, denIm);
     im = ComplexDivImag(numRe, numIm, denRe, denIm);
+}
+
+double SeriesInductance(double reactance, double f) {
+    return reactance / (TwoPi * f) * 1000;
+}
+
+bool MatchNeedsInductance() {
+    return State.MatchInductance > 0;
+}
+
+double BuiltSeriesReactance() {
+    return State.MatchInductance > 0 ? 0 : static_cast<double>(State.MatchReactance);
 }
 
 double SweptMatchMultiplier(const std::string& matchType) {

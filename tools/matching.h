@@ -44,6 +44,21 @@ double StubReactance(double z0, double f, double length);
 // reactance q: (j m q n Z) / (n Z + j 2q), as re + j im.
 void TransformedImpedance(double m, double q, double n, double r, double x, double& re, double& im);
 
+// The inductance in nH whose reactance at f MHz is that many ohms.
+double SeriesInductance(double reactance, double f);
+
+// True when the last match computed is a folded one whose feed is left with
+// a negative reactance: no capacitor can cancel it (MatchCapacitance is 0) and
+// MatchInductance holds the series inductance in nH that would. (Like the
+// other match values it stays after an evaluation empties MatchType.)
+bool MatchNeedsInductance();
+
+// The reactance the stored match's series component takes away at the design
+// frequency: MatchReactance when a capacitor is built, 0 when the match only
+// names the inductance it needs (nothing is built there). The matched sweep
+// subtracts it at every frequency.
+double BuiltSeriesReactance();
+
 // The m of TransformedImpedance with which a stored match of this kind is
 // swept: 1 for "GAMMA", 2 for "TEE" and "FOLDED".
 double SweptMatchMultiplier(const std::string& matchType);

@@ -108,7 +108,12 @@ void DrawMainDisplay() {
         Print(21, 35, "BOOM DIAM #.####(M)  CORRECTION FACTOR #.##",
               {Shown(State.BoomDiameter), Shown(State.BoomFactor)});
     }
-    if (!State.MatchType.empty()) {
+    if (!State.MatchType.empty() && State.MatchInductance > 0) {
+        // No capacitor (a folded match): the series inductance the feed needs.
+        Print(22, 1, "& MATCH - ARM LENGTH #.###(M)  SPACING .###(M)  NEEDS SERIES L #####.#(nH)",
+              {State.MatchType, Shown(State.MatchArmLength), Shown(State.MatchArmSpacing),
+               Shown(State.MatchInductance)});
+    } else if (!State.MatchType.empty()) {
         Print(22, 1, "& MATCH - ARM LENGTH #.###(M)  SPACING .###(M) DIAM. .####(M)  C. ####(pF) ",
               {State.MatchType, Shown(State.MatchArmLength), Shown(State.MatchArmSpacing),
                Shown(State.MatchArmDiameter), Shown(State.MatchCapacitance)});
