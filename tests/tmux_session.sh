@@ -1,6 +1,12 @@
 # Shared by the end-to-end tests that drive the real program in tmux; sourced,
 # not run. The sourcing script sets WORK (a work folder of its own) and calls
 # start_session NAME; it then types with keys and reads the pane back.
+#
+# Nothing here sleeps for a fixed time: keys waits until the screen answers
+# (a key that changes nothing visible goes through keys_unseen, which waits
+# until the program has read it), and every check waits, up to WAIT_LIMIT
+# seconds, for what it expects. Each test has its own tmux server and work
+# folder, so that the tests can run side by side.
 
 if ! command -v tmux >/dev/null 2>&1; then
     echo "tmux is not installed: skipped"
