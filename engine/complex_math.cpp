@@ -1,7 +1,6 @@
 #include "engine/complex_math.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -151,75 +150,22 @@ void CLibrarySineCosine(const double* x, int count, double* s, double* c) {
 
 }  // namespace
 
-#if KORVANE_HAVE_SLEEF
+#if KORVANE_HAVE_SLEEF && defined(__x86_64__)
 #include <sleef.h>
+
+#include "engine/complex_math_x86.h"
+
+// sleef.h declares the portable C code with fused multiply-add only where the
+// whole build targets it (FP_FAST_FMA); it takes and gives plain doubles, so
+// every compiler calls it alike.
+#ifndef FP_FAST_FMA
+extern "C" Sleef_double_2 Sleef_finz_sincosd1_u10purecfma(double);
+#endif
 
 namespace {
 
-// sleef.h declares the 256- and 512-bit entry points only where the whole
-// build targets those instruction sets; they are declared here with the
-// compiler's own vector types and called only from functions built for them
-// on processors that have them.
-typedef double Wide4 __attribute__((vector_size(4 * sizeof(double))));
-typedef double Wide8 __attribute__((vector_size(8 * sizeof(double))));
-struct Wide4Pair {
-    Wide4 x, y;
-};
-struct Wide8Pair {
-    Wide8 x, y;
-};
-// The vector ones carry their instruction set, so that every compiler passes
-// their arguments in the vector registers the library expects.
-extern "C" {
-__attribute__((target("avx"))) Wide4Pair Sleef_sincosd4_u10(Wide4);  // chooses AVX2, FMA4 or AVX
-__attribute__((target("avx512f"))) Wide8Pair Sleef_sincosd8_u10avx512f(Wide8);  // AVX-512F
-Sleef_double_2 Sleef_finz_sincosd1_u10purecfma(double);  // portable C with fused multiply-add
-}
-
-// Runs the vector function over whole vectors straight from and to the
-// arrays; a part-filled last vector is read with its missing lanes zero
-// (their results are not kept) and only its own lanes are written.
-__attribute__((target("avx512f"))) void SineCosine8(const double* x, int count, double* s,
-                                                    double* c) {
-    int q = 0;
-    for (; q + 8 <= count; q += 8) {
-        Wide8 v;
-        std::memcpy(&v, x + q, sizeof v);
-        const Wide8Pair r = Sleef_sincosd8_u10avx512f(v);
-        std::memcpy(s + q, &r.x, sizeof v);
-        std::memcpy(c + q, &r.y, sizeof v);
-    }
-    if (q < count) {
-        const __mmask8 lanes = static_cast<__mmask8>((1u << (count - q)) - 1);
-        const Wide8Pair r =
-            Sleef_sincosd8_u10avx512f(reinterpret_cast<Wide8>(_mm512_maskz_loadu_pd(lanes, x + q)));
-        _mm512_mask_storeu_pd(s + q, lanes, reinterpret_cast<__m512d>(r.x));
-        _mm512_mask_storeu_pd(c + q, lanes, reinterpret_cast<__m512d>(r.y));
-    }
-}
-
-__attribute__((target("avx"))) void SineCosine4(const double* x, int count, double* s, double* c) {
-    int q = 0;
-    for (; q + 4 <= count; q += 4) {
-        Wide4 v;
-        std::memcpy(&v, x + q, sizeof v);
-        const Wide4Pair r = Sleef_sincosd4_u10(v);
-        std::memcpy(s + q, &r.x, sizeof v);
-        std::memcpy(c + q, &r.y, sizeof v);
-    }
-    if (q < count) {
-        const int left = count - q;
-        const __m256i lanes =
-            _mm256_set_epi64x(left > 3 ? -1 : 0, left > 2 ? -1 : 0, left > 1 ? -1 : 0, -1);
-        const Wide4Pair r =
-            Sleef_sincosd4_u10(reinterpret_cast<Wide4>(_mm256_maskload_pd(x + q, lanes)));
-        _mm256_maskstore_pd(s + q, lanes, reinterpret_cast<__m256d>(r.x));
-        _mm256_maskstore_pd(c + q, lanes, reinterpret_cast<__m256d>(r.y));
-    }
-}
-
-// The 128-bit ones: SLEEF's own choice of AVX2, SSE4.1 or SSE2, or its SSE2
-// code without fused multiply-add.
+// The 128-bit ones (SSE2 is part of every x86-64): SLEEF's own choice of
+// AVX2, SSE4.1 or SSE2, or its SSE2 code without fused multiply-add.
 void SineCosine2(const double* x, int count, double* s, double* c, bool fused) {
     int q = 0;
     for (; q < count; q += 2) {
@@ -271,22 +217,80 @@ VectorWidth WidthOfThisProcessor() {
     return width;
 }
 
+void SineCosineVector(const double* x, int count, double* s, double* c) {
+    switch (WidthOfThisProcessor()) {
+        case VectorWidth::Eight:
+            SleefSineCosineAvx512(x, count, s, c);
+            return;
+        case VectorWidth::Four:
+            SleefSineCosineAvx(x, count, s, c);
+            return;
+        case VectorWidth::Two:
+            SineCosine2(x, count, s, c);
+            return;
+    }
+}
+
 }  // namespace
+
+const char* SineCosineVectorName() {
+    switch (WidthOfThisProcessor()) {
+        case VectorWidth::Eight:
+            return "AVX-512F";
+        case VectorWidth::Four:
+            return HasFusedMultiplyAdd() ? "AVX2 or FMA4" : "AVX";
+        case VectorWidth::Two:
+            return HasFusedMultiplyAdd() ? "AVX2 (128-bit)" : "SSE2 or SSE4.1";
+    }
+    return "";
+}
+
+#elif KORVANE_HAVE_SLEEF  // other processors: SLEEF's portable C code
+
+#include <sleef.h>
+
+namespace {
+
+// With fused multiply-add where the processor always has it (sleef.h says
+// so with FP_FAST_FMA), as its vector code has; one argument at a time.
+void SineCosineScalar(const double* x, int count, double* s, double* c) {
+    for (int q = 0; q < count; ++q) {
+#ifdef FP_FAST_FMA
+        const Sleef_double_2 r = Sleef_finz_sincosd1_u10purecfma(x[q]);
+#else
+        const Sleef_double_2 r = Sleef_cinz_sincosd1_u10purec(x[q]);
+#endif
+        s[q] = r.x;
+        c[q] = r.y;
+    }
+}
+
+void SineCosineNoFma(const double* x, int count, double* s, double* c) {
+    for (int q = 0; q < count; ++q) {
+        const Sleef_double_2 r = Sleef_cinz_sincosd1_u10purec(x[q]);
+        s[q] = r.x;
+        c[q] = r.y;
+    }
+}
+
+void SineCosineVector(const double* x, int count, double* s, double* c) {
+    SineCosineScalar(x, count, s, c);
+}
+
+}  // namespace
+
+const char* SineCosineVectorName() {
+    return "SLEEF portable C";
+}
+
+#endif
+
+#if KORVANE_HAVE_SLEEF
 
 void SineCosine(const double* x, int count, double* s, double* c) {
     switch (PathInUse) {
         case SineCosinePath::Vector:
-            switch (WidthOfThisProcessor()) {
-                case VectorWidth::Eight:
-                    SineCosine8(x, count, s, c);
-                    return;
-                case VectorWidth::Four:
-                    SineCosine4(x, count, s, c);
-                    return;
-                case VectorWidth::Two:
-                    SineCosine2(x, count, s, c);
-                    return;
-            }
+            SineCosineVector(x, count, s, c);
             return;
         case SineCosinePath::Scalar:
             SineCosineScalar(x, count, s, c);
@@ -302,18 +306,6 @@ void SineCosine(const double* x, int count, double* s, double* c) {
 
 bool SleefAvailable() {
     return true;
-}
-
-const char* SineCosineVectorName() {
-    switch (WidthOfThisProcessor()) {
-        case VectorWidth::Eight:
-            return "AVX-512F";
-        case VectorWidth::Four:
-            return HasFusedMultiplyAdd() ? "AVX2 or FMA4" : "AVX";
-        case VectorWidth::Two:
-            return HasFusedMultiplyAdd() ? "AVX2 (128-bit)" : "SSE2 or SSE4.1";
-    }
-    return "";
 }
 
 #else  // without SLEEF: the C library everywhere

@@ -86,5 +86,6 @@ SineCosinePath SineCosinePathInUse();
 // (false in a build without SLEEF, where they all fall back to the C library).
 bool SleefAvailable();
 // The instruction set Vector uses on this processor, e.g. "AVX-512F", "AVX",
-// "SSE2", or "C library".
+// "SSE2", "SLEEF portable C" (processors other than x86-64, one argument at a
+// time), or "C library".
 const char* SineCosineVectorName();

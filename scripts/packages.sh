@@ -3,11 +3,13 @@
 # BUILD_PACKAGES build the programs; TEST_PACKAGES are what the tests and
 # benchmarks need on top: GoogleTest and Google Benchmark, tmux for the
 # end-to-end tests, xterm, Xvfb, xwd (x11-apps), xdotool and fonts for the
-# sixel picture check, python3, nec2c for the NEC-2 comparison, and clang with
-# its runtime libraries for the fuzzers.
+# sixel picture check, python3, nec2c for the NEC-2 comparison, clang with its
+# runtime libraries for the fuzzers and the engine's clang build, and the
+# aarch64 C and C++ headers for the engine's aarch64 syntax check.
 BUILD_PACKAGES=(g++ cmake make libpng-dev libsleef-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux xterm xvfb x11-apps xdotool
-    xfonts-base python3 nec2c clang libclang-rt-14-dev)
+    xfonts-base python3 nec2c clang libclang-rt-14-dev
+    libc6-dev-arm64-cross libstdc++-12-dev-arm64-cross)
 
 # install_missing PACKAGE...: installs those not installed yet, with apt-get
 # as root or through sudo; otherwise names them and fails.

@@ -13,7 +13,6 @@ set -u
 BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
 export LC_ALL=C.UTF-8
-KEY_PAUSE=0.2
 . "$SOURCE/tests/tmux_session.sh"
 
 # A work folder whose DOS name is its own name (upper case, at most 8
@@ -45,10 +44,12 @@ main_rows() {
     done
 }
 
-# Typed text, character for character.
+# Typed text, character for character, and the screen's answer waited for.
 type_text() {
+    local before
+    before=$(pane_state)
     "${TM[@]}" send-keys -t main -l -- "$1"
-    sleep 0.2
+    poll changed_from "$before" || fail "the screen did not change after typing '$1'"
 }
 
 # A value printed at row r, column c, that lies within tol of want.
@@ -161,7 +162,6 @@ type_text "$NAME"
 keys Enter
 expect_screen "FILE: $NAME" "created"
 expect_screen "Open a file" "File menu after Create"
-sleep 0.3
 today=$(date +%m-%d-%Y)
 expect_at 3 52 "LAST SAVED: $today"
 FILE="$WORK/DESIGNS/REF.KVN"
@@ -181,8 +181,6 @@ first_screen=$(main_rows)
 
 # ---- File / Print ----
 keys P
-for ((i = 0; i < 50; i++)); do [ -s "$PRINTED" ] && break; sleep 0.1; done
-sleep 0.3
 expected_report=$(
     printf '%s\r\n' \
         "" \
@@ -205,6 +203,10 @@ expected_report=$(
         "" \
         ""
 )
+report_whole() {
+    [ -f "$PRINTED" ] && [ "$(wc -l <"$PRINTED")" -ge "$(printf '%s\n' "$expected_report" | wc -l)" ]
+}
+poll report_whole
 if [ ! -f "$PRINTED" ]; then
     fail "nothing printed"
 else
@@ -239,7 +241,8 @@ expect_screen "REF.KVN" "the created file"
 keys Down Enter
 expect_screen "FILE: $NAME" "opened"
 expect_screen "Open a file" "File menu after Open"
-sleep 0.3
+same_as_first() { [ "$(main_rows)" = "$first_screen" ]; }
+poll same_as_first
 second_screen=$(main_rows)
 if [ "$first_screen" != "$second_screen" ]; then
     fail "the opened design does not show the same screen"
@@ -247,7 +250,6 @@ if [ "$first_screen" != "$second_screen" ]; then
 fi
 
 keys D
-sleep 0.5
 expect_screen "Open a file" "File menu after a shell that cannot start"
 expect_at 6 30 "Z IN:   34.40 - J   16.31 OHMS"
 expect_at 3 2 "FILE: $NAME"
@@ -308,7 +310,8 @@ expect_at 9 41 "D11     3.800       0.870    0.0050"
 expect_at 10 41 "    "
 keys F S
 expect_screen "Open a file" "File menu after Save"
-sleep 0.3
+saved_count() { [ "$(sed -n 10p "$TWELVE")" = $' 13 \r' ]; }
+poll saved_count
 [ "$(sed -n 10p "$TWELVE")" = $' 13 \r' ] || fail "saved count line: '$(sed -n 10p "$TWELVE")'"
 [ "$(sed -n 15p "$TWELVE")" = "$(printf ' .9%11s 1.5%10s .006 \r' '' '')" ] ||
     fail "saved element 5 line: '$(sed -n 15p "$TWELVE" | tr -d '\r')'"
@@ -333,10 +336,11 @@ expect_screen "No such file or directory" "the cause above the question"
 keys C
 expect_screen "REPORT NOT PRINTED" "the report given up after one Continue"
 expect_screen "Open a file" "File menu after Continue"
-sleep 0.5
+# M is read after anything Continue could still bring: a second question
+# would take it and stay.
+keys M
 screen_text | grep -qF "Printer not ready" && fail "the printer asked again after Continue"
 [ -e "$PRINTED" ] && fail "a report was written although the printer folder is missing"
-keys M
 quit_korvane
 
 if [ -e "$SOURCE/run/KORVANE.PRN" ] || [ -e "$SOURCE/run/RESCUE.KVN" ]; then

@@ -59,7 +59,8 @@ screen_text | sed -n 2p | grep -q "^  KORVANE GRAPHICS DEMO *$" || fail "row 2 i
 # 2. The graphics screen as braille, with its label as real characters.
 "${TM[@]}" send-keys -t main x
 wait_for "LINE AND CIRCLE" || fail "the label of the graphics screen did not appear"
-sleep 0.3
+many_dots() { [ "$(braille_count)" -ge 100 ]; }
+for ((i = 0; i < 100; i++)); do many_dots && break; sleep 0.02; done
 dots=$(braille_count)
 [ "$dots" -ge 100 ] || fail "only $dots braille cells on the graphics screen"
 screen_text | grep -q "PRESS A KEY" && fail "text of the text screen shows through the graphics"
@@ -71,7 +72,7 @@ sides=$(printf '%s' "$middle" | grep -oP '[\x{2801}-\x{28FF}]' | wc -l)
 # 3. Back on the text screen, repainted completely: only its two lines remain.
 "${TM[@]}" send-keys -t main x
 wait_for "BACK ON THE TEXT SCREEN" || fail "the text screen did not come back"
-sleep 0.3
+for ((i = 0; i < 100; i++)); do [ "$(braille_count)" -eq 0 ] && break; sleep 0.02; done
 [ "$(braille_count)" -eq 0 ] || fail "braille cells left on the text screen"
 others=$(screen_text | grep -v -e "BACK ON THE TEXT SCREEN" -e "PRESS A KEY TO END" | tr -d ' \n')
 [ -z "$others" ] || fail "left over on the text screen: $others"
@@ -107,15 +108,14 @@ PY
 }
 if command -v xterm >/dev/null && command -v Xvfb >/dev/null && command -v xwd >/dev/null &&
     command -v xdotool >/dev/null && command -v python3 >/dev/null; then
-    DISPLAYNUM=$((100 + $$ % 400))
-    while [ -e "/tmp/.X11-unix/X$DISPLAYNUM" ]; do DISPLAYNUM=$((DISPLAYNUM + 1)); done
-    Xvfb ":$DISPLAYNUM" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb takes a free display of its own and names it when it is ready.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
     XPIDS+=($!)
-    export DISPLAY=":$DISPLAYNUM"
-    for ((i = 0; i < 50; i++)); do
-        [ -e "/tmp/.X11-unix/X$DISPLAYNUM" ] && break
+    for ((i = 0; i < 100; i++)); do
+        [ -s "$WORK/display" ] && break
         sleep 0.1
     done
+    export DISPLAY=":$(head -n 1 "$WORK/display")"
     xterm -ti vt340 -geometry 80x25+0+0 -fn fixed -bg black -fg white \
         -xrm 'XTerm*numColorRegisters: 256' \
         -e sh -c "unset KORVANE_GRAPHICS; '$DEMO'; echo \$? > '$WORK/xterm-exit'" &

@@ -30,7 +30,6 @@ expect_between() {
     "cd '$WORK/run' && TERM=xterm-256color KORVANE_GRAPHICS=braille '$BUILD/korvane'; \
      echo \"EXITED \$?\"; sleep 60"
 expect_screen "KORVANE  version 4.1" "start"
-sleep 0.3
 
 # File / Open: "..", BEAM20M.KVN, REF144.KVN.
 keys F O

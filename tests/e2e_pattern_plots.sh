@@ -50,11 +50,12 @@ expect_screen "H PATTERN" "polar plot caption"
 expect_screen "3DB BEAMWIDTHS (DEG) E= 66.0" "beamwidths"
 dots=$(braille_count)
 [ "$dots" -ge 300 ] || fail "only $dots braille cells on the polar plot"
-keys x Enter   # ignored
+keys_unseen x Enter   # ignored
 expect_screen "PRINT OR CONTINUE (P/C) ?" "polar plot after other keys"
 keys p
 expect_screen "Do a basic single calculation on current data" "back in the Calculate menu"
-sleep 0.3
+no_dots() { [ "$(braille_count)" -eq 0 ]; }
+poll no_dots
 [ "$(braille_count)" -eq 0 ] || fail "braille cells left on the text screen after the polar plot"
 expect_screen "Z IN:" "main display with the results of the plot's calculation"
 
@@ -129,15 +130,14 @@ if command -v xterm >/dev/null && command -v Xvfb >/dev/null && command -v xwd >
     stop_x() { for p in "${XPIDS[@]}"; do kill "$p" >/dev/null 2>&1; done; }
     trap 'stop_x; cleanup' EXIT
     rm -f "$PRINTED"
-    DISPLAYNUM=$((100 + $$ % 400))
-    while [ -e "/tmp/.X11-unix/X$DISPLAYNUM" ]; do DISPLAYNUM=$((DISPLAYNUM + 1)); done
-    Xvfb ":$DISPLAYNUM" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb takes a free display of its own and names it when it is ready.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
     XPIDS+=($!)
-    export DISPLAY=":$DISPLAYNUM"
-    for ((i = 0; i < 50; i++)); do
-        [ -e "/tmp/.X11-unix/X$DISPLAYNUM" ] && break
+    for ((i = 0; i < 100; i++)); do
+        [ -s "$WORK/display" ] && break
         sleep 0.1
     done
+    export DISPLAY=":$(head -n 1 "$WORK/display")"
     # 80 x 25 cells of 6 x 13 pixels: the 4:3 picture (416 x 312) leaves
     # five columns on either side.
     xterm -ti vt340 -geometry 80x25+0+0 -fn fixed -bg black -fg white -b 0 \

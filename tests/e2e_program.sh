@@ -77,8 +77,10 @@ cell_colours() {
     echo "none/none"
 }
 
+colours_are() { [ "$(cell_colours "$1" "$2")" = "$3" ]; }
 expect_colours() {
     local r=$1 c=$2 want=$3 what=$4 got
+    poll colours_are "$r" "$c" "$want"
     got=$(cell_colours "$r" "$c")
     if [ "$got" != "$want" ]; then fail "$what (row $r, column $c): colours $got, expected $want"; fi
 }
@@ -104,7 +106,6 @@ done
      echo \"EXITED \$?\"; stty -a > '$WORK/stty.txt'; sleep 60"
 
 expect_screen "KORVANE  version 4.1" "start"
-sleep 0.3
 expect_at 1 1 " KORVANE  version 4.1"
 expect_at 3 2 "FILE: NONE"
 for item in "5 File" "14 Edit" "23 Calculate" "37 Toolbox" "49 Help" "58 Options" "70 Quit"; do
@@ -149,7 +150,7 @@ check_bar "Optimise" Gain 5 Resonate 38 "Maximize forward gain"
 keys Escape
 expect_screen "Pattern" "back from Optimise"
 expect_at 24 5 "Basic"
-keys B  # no design: nothing happens
+keys_unseen B  # no design: nothing happens
 expect_at 24 5 "Basic"
 keys M
 expect_screen "Toolbox" "back from Calculate"
@@ -182,7 +183,7 @@ keys Down       # to the main background
 keys 4          # red; the one-character field ends by itself
 keys End
 expect_screen "Calculate" "back from Options"
-sleep 0.3
+wait_file "$WORK/run/KORVANE.OPT"
 if [ ! -f "$WORK/run/KORVANE.OPT" ]; then
     fail "KORVANE.OPT not written"
 else
@@ -240,7 +241,7 @@ alternate=$("${TM[@]}" display-message -p -t main '#{alternate_on}')
 [ "$alternate" = 0 ] || fail "alternate screen still on"
 cursor=$("${TM[@]}" display-message -p -t main '#{cursor_flag}')
 [ "$cursor" = 1 ] || fail "cursor still hidden"
-for ((i = 0; i < 50; i++)); do [ -s "$WORK/stty.txt" ] && break; sleep 0.1; done
+wait_file "$WORK/stty.txt"
 if ! grep -qw icanon "$WORK/stty.txt" || grep -qw -- "-icanon" "$WORK/stty.txt" ||
     grep -qw -- "-echo" "$WORK/stty.txt"; then
     fail "terminal not back in cooked mode with echo"
@@ -253,7 +254,6 @@ fi
     "cd '$WORK/run' && COLORTERM=truecolor TERM=xterm-256color '$BUILD/korvane'; \
      echo \"SECOND RUN EXITED \$?\"; sleep 60"
 expect_screen "KORVANE  version 4.1" "second start"
-sleep 0.3
 expect_colours 3 2 "$WHITE/$RED" "main display in the saved colours after a restart"
 keys O
 expect_screen "MAIN BACKGROUND COLOUR (0- 7): 4" "saved value in the options dialog"

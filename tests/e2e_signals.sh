@@ -12,7 +12,6 @@ set -u
 BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
 export LC_ALL=C.UTF-8
-KEY_PAUSE=0.2
 if ! command -v tmux >/dev/null 2>&1; then
     echo "SKIP: tmux is not installed"
     exit 77
@@ -60,10 +59,7 @@ open_reference() {
 expect_rescued_end() {
     local status=$1 what=$2 i
     expect_screen "EXITED $status" "$what: exit status"
-    for ((i = 0; i < 50; i++)); do
-        [ -s "$WORK/stty.txt" ] && break
-        sleep 0.1
-    done
+    wait_file "$WORK/stty.txt"
     for flag in icanon echo isig; do
         tr ' ;' '\n\n' <"$WORK/stty.txt" | grep -qx "$flag" || fail "$what: $flag is off"
     done
@@ -90,7 +86,6 @@ done
 start_korvane "ulimit -f 0;"
 open_reference
 kill -XFSZ "$(korvane_pid)"
-sleep 0.3
 keys S
 expect_screen "** ERROR - Disk full" "save beyond the size limit"
 expect_screen "*** ERROR FILE NOT SAVED" "not saved"
@@ -121,7 +116,6 @@ expect_screen "Open a file" "File menu after Open"
 mv "$RUN/DESIGNS" "$RUN/MOVED"
 keys S
 expect_screen "** ERROR - Path not found" "save into a folder that has gone"
-sleep 0.3
 kill -TERM "$(korvane_pid)"
 expect_rescued_end 143 "SIGTERM during a hold"
 # Served at once as at a key wait, not by the fallback two seconds on.
@@ -133,15 +127,16 @@ start_korvane "SHELL=/bin/sh"
 open_reference
 keys D
 expect_screen "TYPE EXIT TO RETURN TO KORVANE" "shell"
-sleep 0.3
 kill -TERM "$(korvane_pid)"
 expect_rescued_end 143 "SIGTERM in the shell"
 
 # ---- SIGHUP while a slow printer command is waited for ----
 start_korvane "KORVANE_PRINTER='|sleep 6; cat >/dev/null'"
 open_reference
-keys P
-sleep 0.5
+keys_unseen P
+# The printer command has started when the program has a child.
+printer_running() { pgrep -P "$(korvane_pid)" >/dev/null; }
+poll printer_running || fail "the printer command did not start"
 kill -HUP "$(korvane_pid)"
 expect_rescued_end 129 "SIGHUP while printing"
 

@@ -19,12 +19,15 @@ start_session sweep
 rm -f "$WORK/run/BEAM20M.KVN" "$WORK/run/YAGI6M2.KVN"
 
 braille_count() { screen_text | grep -oP '[\x{2801}-\x{28FF}]' | wc -l; }
+dots_at_least() { [ "$(braille_count)" -ge "$1" ]; }
 
 "${TM[@]}" new-session -d -s main -x 80 -y 25 \
     "cd '$WORK/run' && KORVANE_GRAPHICS=braille TERM=xterm-256color '$BUILD/korvane'; \
      echo \"EXITED \$?\"; sleep 60"
 expect_screen "Open, Save, or Print a file" "main bar"
-sleep 1.6                        # the missing options are reported first
+# The missing options are reported first; the main bar waits for that.
+options_report_gone() { ! shows "OPTIONS NOT FOUND"; }
+poll options_report_gone || fail "the missing options report stays on the screen"
 keys F
 expect_screen "Open a file" "File menu"
 keys O
@@ -46,19 +49,20 @@ expect_screen "PRINT OR CONTINUE (P/C) ?" "end of the sweep"
 expect_screen "146.00" "frequency labels"
 [ "$(screen_text | grep -o "148.00" | wc -l)" -ge 2 ] || fail "the labels stand under fewer than two graphs"
 expect_screen "Zin REAL" "axis text"
-sleep 0.5
+poll dots_at_least 100
 dots=$(braille_count)
 [ "$dots" -ge 100 ] || fail "only $dots braille cells on the sweep screen"
-keys x                           # ignored
+keys_unseen x                    # ignored
 expect_screen "PRINT OR CONTINUE (P/C) ?" "other keys are ignored"
 keys c
 expect_screen "Do a basic single calculation" "Calculate menu after the sweep"
-sleep 0.3
+no_dots() { [ "$(braille_count)" -eq 0 ]; }
+poll no_dots
 [ "$(braille_count)" -eq 0 ] || fail "braille cells left on the text screen"
 screen_text | grep -q "GAIN:" && fail "the results of the last swept frequency are still shown"
 
 # Overall without a match does nothing.
-keys O
+keys_unseen O
 expect_screen "Do a basic single calculation" "Overall without a match"
 screen_text | grep -q "FREQUENCY RANGE" && fail "Overall without a match asked for a range"
 
@@ -83,7 +87,7 @@ expect_screen "V.S.W.R." "VSWR graph"
 expect_screen "MATCHED GAIN dB" "gain graph"
 expect_screen "140.00 141.00 142.00" "labels"
 expect_screen "147.00 148.00 149.00" "labels"
-sleep 0.5
+poll dots_at_least 40
 dots=$(braille_count)
 [ "$dots" -ge 40 ] || fail "only $dots braille cells on the matched sweep"
 keys C

@@ -71,10 +71,8 @@ start_demo() {
     wait_for "TERMINAL DEMO" || fail "the demo did not draw its box"
     [ "$(alternate)" = 1 ] || fail "the demo is not on the alternate screen"
 }
-send() {
-    tm send-keys -t demo "$@"
-    sleep 0.15
-}
+# Keys sent; the checks that follow wait for their answer.
+send() { tm send-keys -t demo "$@"; }
 
 tm new-session -d -s demo -x 100 -y 30 \
     "env -i HOME='$work' HISTFILE=/dev/null PATH='$PATH' LANG=C.UTF-8 TERM=xterm-256color PS1='PROMPT\$ ' bash --norc --noprofile -i"
@@ -92,7 +90,14 @@ colours=$(tm capture-pane -e -p -t demo)
 echo "$colours" | grep -q $'\e\[38;5;227m\e\[48;5;19mâ•”' || fail "box not yellow on blue (256 colours)"
 echo "$colours" | grep -q $'\e\[38;5;231m\e\[48;5;124m TERMINAL DEMO' || fail "title not white on red"
 
-for key in Up Home End PPage IC DC Escape a Z; do send "$key"; done
+# One at a time, each after the last one's answer (a lone Esc is the Esc
+# key only when no byte follows it at once).
+seen=0
+for pair in Up:UP Home:HOME End:END PPage:PGUP IC:INS DC:DEL Escape:ESC a:a Z:Z; do
+    send "${pair%%:*}"
+    seen=$((seen + 1))
+    wait_for "KEYS SEEN: $seen " || fail "no answer to ${pair%%:*}"
+done
 for name in UP HOME END PGUP INS DEL ESC a Z; do
     wait_for "KEY: $name " || fail "no echo of $name"
 done
@@ -108,13 +113,13 @@ pane | grep -q "KEY: LEFT" || fail "no LEFT from the chunk"
 pid=$(demo_pid) || fail "demo process not found"
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 before=$(ticks "$pid")
-sleep 10
+sleep 3
 after=$(ticks "$pid")
 used=$((after - before))
 hz=$(getconf CLK_TCK)
-echo "idle CPU of the demo over 10 s: $used ticks of 1/$hz s"
-# A loop polling for keys would use most of the 10 s; blocking uses none.
-[ "$used" -lt $((hz * 2)) ] || fail "the demo does not idle (used $used ticks in 10 s)"
+echo "idle CPU of the demo over 3 s: $used ticks of 1/$hz s"
+# A loop polling for keys would use most of the 3 s; blocking uses none.
+[ "$used" -lt $((hz * 3 / 5)) ] || fail "the demo does not idle (used $used ticks in 3 s)"
 
 # ---- resize below 80 x 25 and back ----
 tm resize-window -t demo -x 70 -y 20
@@ -168,8 +173,15 @@ tm capture-pane -e -p -t demo | grep -q $'\e\[38;2;255;255;85m\e\[48;2;0;0;170mâ
 send w
 wait_for "WORKING" || fail "no frame while drawing"
 first=$(pane | grep -o "WORKING [0-9]*")
-sleep 0.5
-second=$(pane | grep -o "WORKING [0-9]*")
+wait_for_change() {
+    local i
+    for i in $(seq 1 250); do
+        second=$(pane | grep -o "WORKING [0-9]*")
+        [ -n "$second" ] && [ "$second" != "$first" ] && return 0
+        sleep 0.02
+    done
+}
+wait_for_change
 [ -n "$second" ] && [ "$first" != "$second" ] || fail "frames stopped while drawing ($first, $second)"
 pid=$(demo_pid) || fail "demo process not found"
 kill -TERM "$pid"

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "engine/complex_math.h"
+#if defined(__x86_64__) && KORVANE_HAVE_SLEEF
+#include "engine/complex_math_x86.h"
+#endif
 
 namespace {
 
@@ -98,6 +101,55 @@ TEST(EngineSineCosine, VectorAndPortablePathsGiveTheSameBits) {
     }
     std::printf("vector path on this processor: %s\n", SineCosineVectorName());
 }
+
+#if defined(__x86_64__) && KORVANE_HAVE_SLEEF
+TEST(EngineSineCosine, EveryWideInstructionSetThisProcessorHasGivesThePortableBits) {
+    // The vector path uses only the widest set; the narrower ones are called
+    // here directly, so that a machine with AVX-512 checks the AVX calls too.
+    struct Wide {
+        const char* name;
+        bool present;
+        void (*sineCosine)(const double*, int, double*, double*);
+    };
+    const Wide wides[] = {
+        {"AVX", __builtin_cpu_supports("avx") != 0, SleefSineCosineAvx},
+        {"AVX-512F", __builtin_cpu_supports("avx512f") != 0, SleefSineCosineAvx512},
+    };
+    const std::vector<double> x = Arguments();
+    std::vector<double> ss, sc;
+    Compute(SineCosinePath::Scalar, x, ss, sc);
+    int checked = 0;
+    for (const Wide& wide : wides) {
+        if (!wide.present) continue;
+        ++checked;
+        std::vector<double> s(x.size(), 7), c(x.size(), 7);
+        // Whole vectors, then runs of every length with part-filled last vectors.
+        wide.sineCosine(x.data(), static_cast<int>(x.size()), s.data(), c.data());
+        for (int length = 1; length <= 19; ++length) {
+            for (int first = 0; first + length <= 3000; first += length + 1) {
+                double rs[20], rc[20];
+                rs[length] = rc[length] = 7;
+                wide.sineCosine(x.data() + first, length, rs, rc);
+                ASSERT_EQ(rs[length], 7) << wide.name << ": written past the end";
+                ASSERT_EQ(rc[length], 7) << wide.name << ": written past the end";
+                for (int q = 0; q < length; ++q) {
+                    ASSERT_EQ(std::bit_cast<uint64_t>(rs[q]), std::bit_cast<uint64_t>(ss[first + q]))
+                        << wide.name << " length " << length << " argument " << x[first + q];
+                    ASSERT_EQ(std::bit_cast<uint64_t>(rc[q]), std::bit_cast<uint64_t>(sc[first + q]))
+                        << wide.name << " length " << length << " argument " << x[first + q];
+                }
+            }
+        }
+        for (size_t q = 0; q < x.size(); ++q) {
+            ASSERT_EQ(std::bit_cast<uint64_t>(s[q]), std::bit_cast<uint64_t>(ss[q]))
+                << wide.name << " argument " << x[q];
+            ASSERT_EQ(std::bit_cast<uint64_t>(c[q]), std::bit_cast<uint64_t>(sc[q]))
+                << wide.name << " argument " << x[q];
+        }
+    }
+    if (checked == 0) GTEST_SKIP() << "this processor has neither AVX nor AVX-512F";
+}
+#endif
 
 TEST(EngineSineCosine, EveryPathAgreesWithTheCLibraryToTheLastBitOrTwo) {
     const std::vector<double> x = Arguments();

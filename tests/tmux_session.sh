@@ -1,14 +1,20 @@
 # Shared by the end-to-end tests that drive the real program in tmux; sourced,
 # not run. The sourcing script sets WORK (a work folder of its own) and calls
 # start_session NAME; it then types with keys and reads the pane back.
+#
+# Nothing here sleeps for a fixed time: keys waits until the screen answers
+# (a key that changes nothing visible goes through keys_unseen, which waits
+# until the program has read it), and every check waits, up to WAIT_LIMIT
+# seconds, for what it expects. Each test has its own tmux server and work
+# folder, so that the tests can run side by side.
 
 if ! command -v tmux >/dev/null 2>&1; then
     echo "tmux is not installed: skipped"
     exit 77
 fi
 
-# How long keys() waits after sending, in seconds.
-KEY_PAUSE=${KEY_PAUSE:-0.3}
+# The longest wait, in seconds, for what a key or a check expects to see.
+WAIT_LIMIT=${WAIT_LIMIT:-10}
 
 failures=0
 fail() {
@@ -40,15 +46,27 @@ row_text() {
     printf '%-80s' "$line"
 }
 
-# Waits (up to 10 s) until the screen shows the text.
-wait_for() {
+# What the pane shows: its text, then the cursor (column, row, shown).
+pane_state() {
+    screen_text
+    "${TM[@]}" display-message -p -t main '#{cursor_x},#{cursor_y},#{cursor_flag}'
+}
+
+# Polls (every 20 ms, up to WAIT_LIMIT s) until the command succeeds.
+poll() {
     local i
-    for ((i = 0; i < 100; i++)); do
-        if screen_text | grep -qF -- "$1"; then return 0; fi
-        sleep 0.1
+    for ((i = 0; i < WAIT_LIMIT * 50; i++)); do
+        if "$@"; then return 0; fi
+        sleep 0.02
     done
     return 1
 }
+
+shows() { screen_text | grep -qF -- "$1"; }
+# Waits until the screen shows the text.
+wait_for() { poll shows "$1"; }
+# Waits until the file exists and is not empty.
+wait_file() { poll test -s "$1"; }
 
 expect_screen() {
     if ! wait_for "$1"; then
@@ -57,16 +75,40 @@ expect_screen() {
     fi
 }
 
-# The text at row r, column c (from 1) is exactly t.
+# The text at row r, column c (from 1) is exactly t (waited for).
+shows_at() {
+    local row
+    row=$(row_text "$1")
+    [ "${row:$(($2 - 1)):${#3}}" = "$3" ]
+}
 expect_at() {
     local r=$1 c=$2 t=$3 row
+    poll shows_at "$r" "$c" "$t" && return 0
     row=$(row_text "$r")
-    if [ "${row:$((c - 1)):${#t}}" != "$t" ]; then
-        fail "row $r column $c: expected '$t', got '${row:$((c - 1)):${#t}}'"
-    fi
+    fail "row $r column $c: expected '$t', got '${row:$((c - 1)):${#t}}'"
 }
 
+# Sends keys and waits until the program has answered them: the pane (text
+# or cursor) differs from what it showed before.
+changed_from() { [ "$(pane_state)" != "$1" ]; }
 keys() {
+    local before
+    before=$(pane_state)
     "${TM[@]}" send-keys -t main "$@"
-    sleep "$KEY_PAUSE"
+    poll changed_from "$before" || fail "the screen did not change after the keys $*"
+}
+
+# Sends keys that change nothing on the screen and waits until the program
+# has read them (the terminal holds no unread input).
+unread_input() {
+    python3 - "$("${TM[@]}" display-message -p -t main '#{pane_tty}')" <<'PY'
+import fcntl, os, struct, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+print(struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0])
+PY
+}
+input_read() { [ "$(unread_input)" = 0 ]; }
+keys_unseen() {
+    "${TM[@]}" send-keys -t main "$@"
+    poll input_read || fail "the program did not read the keys $*"
 }
