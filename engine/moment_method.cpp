@@ -182,6 +182,8 @@ struct Element {
     double Z[MomentMaximumHalfSegments + 1] = {};
     double SinD[MomentMaximumHalfSegments] = {}, CosD[MomentMaximumHalfSegments] = {};
     int M = 0;
+    bool Uniform = true;   // all segments of one length
+    double Longest = 0;    // segment
     int First = 0;  // index of its first unknown
 };
 
@@ -244,6 +246,7 @@ void ClosedFormT(const AuxiliaryTables& tab, double k, const Element& ti, const 
     const double rr = rho * rho;
     // The distinct values: every combination, or on one element the node
     // differences d = p - q = -mj..mi+mj.
+    sameElement = sameElement && ti.Uniform;
     const int distinct = sameElement ? mi + 2 * mj + 1 : combos;
     double argument[3 * Room], s[3 * Room], c[3 * Room];
     for (int at = 0; at < distinct; ++at) {
@@ -395,7 +398,7 @@ void PairBlock(const AuxiliaryTables& tab, double k, const Element& ti, const El
     const int mi = ti.M, mj = sj.M;
     const int points = 2 * mj + 1;
     double tRe[MomentMaximumHalfSegments * MaxPoints], tIm[MomentMaximumHalfSegments * MaxPoints];
-    const double longest = std::fmax(ti.Z[1], sj.Z[1]);
+    const double longest = std::fmax(ti.Longest, sj.Longest);
     if (!sameElement && QuadratureDistance > 0 && rho >= QuadratureDistance * longest) {
         QuadratureT(k, ti, sj, rho, tRe, tIm);
     } else {
@@ -659,7 +662,12 @@ void MomentMethodEvaluate(bool reuse) {
         int m = MomentHalfSegments(wavelength, e.Half, e.Radius);
         if (m < 1) m = 1;  // outside the model (the model check refuses it)
         e.M = m;
+        // Equal segments (the pair reactions take any nodes; the reactions
+        // within one element use their equal spacing when Uniform).
+        e.Uniform = true;
         for (int p = 0; p <= m; ++p) e.Z[p] = e.Half * p / m;
+        e.Longest = 0;
+        for (int p = 0; p < m; ++p) e.Longest = std::fmax(e.Longest, e.Z[p + 1] - e.Z[p]);
         for (int p = 0; p < m; ++p) {
             e.SinD[p] = std::sin(k * (e.Z[p + 1] - e.Z[p]));
             e.CosD[p] = std::cos(k * (e.Z[p + 1] - e.Z[p]));
