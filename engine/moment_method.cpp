@@ -180,7 +180,8 @@ struct Element {
     // Nodes z_0 = 0 .. z_M = h of the half element; segment p is [z_p, z_{p+1}]
     // with sin and cos of k times its length.
     double Z[MomentMaximumHalfSegments + 1] = {};
-    double SinD[MomentMaximumHalfSegments] = {}, CosD[MomentMaximumHalfSegments] = {};
+    double SinD[MomentMaximumHalfSegments] = {}, CosD[MomentMaximumHalfSegments] = {},
+           InvSinD[MomentMaximumHalfSegments] = {};
     int M = 0;
     bool Uniform = true;   // all segments of one length
     double Longest = 0;    // segment
@@ -333,6 +334,19 @@ void QuadratureT(double k, const Element& ti, const Element& sj, double rho, dou
     double weightUp[MomentMaximumHalfSegments * GaussOrder],
         weightDown[MomentMaximumHalfSegments * GaussOrder];
     const double rr = rho * rho;
+    // The shapes at the quadrature points: sin k(z - a) and sin k(b - z).
+    double shapeArgument[2 * MomentMaximumHalfSegments * GaussOrder],
+        shapeSin[2 * MomentMaximumHalfSegments * GaussOrder],
+        shapeCos[2 * MomentMaximumHalfSegments * GaussOrder];
+    for (int p = 0; p < mi; ++p) {
+        const double a = ti.Z[p], b = ti.Z[p + 1], half = (b - a) / 2;
+        for (int g = 0; g < GaussOrder; ++g) {
+            const double z = a + half * (Gauss4X[g] + 1);
+            shapeArgument[2 * (p * GaussOrder + g)] = k * (z - a);
+            shapeArgument[2 * (p * GaussOrder + g) + 1] = k * (b - z);
+        }
+    }
+    SineCosine(shapeArgument, 2 * mi * GaussOrder, shapeSin, shapeCos);
     int at = 0;
     for (int p = 0; p < mi; ++p) {
         const double a = ti.Z[p], b = ti.Z[p + 1], half = (b - a) / 2;
@@ -341,8 +355,8 @@ void QuadratureT(double k, const Element& ti, const Element& sj, double rho, dou
             const int gi = p * GaussOrder + g;
             // Rising and falling shapes at z, over sin of the segment, times
             // the weight.
-            weightUp[gi] = Gauss4W[g] * half * std::sin(k * (z - a)) / ti.SinD[p];
-            weightDown[gi] = Gauss4W[g] * half * std::sin(k * (b - z)) / ti.SinD[p];
+            weightUp[gi] = Gauss4W[g] * half * shapeSin[2 * gi] * ti.InvSinD[p];
+            weightDown[gi] = Gauss4W[g] * half * shapeSin[2 * gi + 1] * ti.InvSinD[p];
             for (int q = -mj; q <= mj; ++q) {
                 const double t = z - (q >= 0 ? sj.Z[q] : -sj.Z[-q]);
                 const double r = std::sqrt(rr + t * t);
@@ -516,6 +530,10 @@ double Falling(double k, double u, double s, double c, double ca, double sa, dou
     return (-cb + c * ca - u * s * sa) / (k * (u * u - 1));
 }
 
+// Within this of u^2 = 1 (directions within about 2.5 degrees of the
+// elements' axis) the closed forms lose digits and the quadrature serves.
+constexpr double NearAxis = 2e-3;
+
 constexpr int GaussPoints = 8;
 constexpr double GaussX[GaussPoints] = {-0.9602898564975363, -0.7966664774136267, -0.5255324099163290,
                                         -0.1834346424956498, 0.1834346424956498,  0.5255324099163290,
@@ -548,7 +566,7 @@ void ElementFactor(const Solution& sol, int e, double u, double& re, double& im)
         cz[MomentMaximumHalfSegments + 1];
     for (int j = 0; j <= m; ++j) z[j] = k * u * el.Z[j];
     SineCosine(z, m + 1, sz, cz);
-    const bool nearEnd = std::fabs(u * u - 1) < 0.05;
+    const bool nearEnd = std::fabs(u * u - 1) < NearAxis;
     re = im = 0;
     for (int j = 0; j < m; ++j) {
         // Segment [z_j, z_{j+1}]: falling part of node j, rising of node j+1.
@@ -671,6 +689,7 @@ void MomentMethodEvaluate(bool reuse) {
         for (int p = 0; p < m; ++p) {
             e.SinD[p] = std::sin(k * (e.Z[p + 1] - e.Z[p]));
             e.CosD[p] = std::cos(k * (e.Z[p + 1] - e.Z[p]));
+            e.InvSinD[p] = 1 / e.SinD[p];
         }
         e.First = unknowns;
         unknowns += m;
@@ -774,6 +793,8 @@ bool MomentMethodFieldSums(int count, const double* cosTheta, const double* sinT
     const int n = sol.Count;
     const double k = sol.K;
     constexpr int Block = 256;
+    static thread_local double nodePhase[Block * (MomentMaximumHalfSegments + 1)],
+        nodeSin[Block * (MomentMaximumHalfSegments + 1)], nodeCos[Block * (MomentMaximumHalfSegments + 1)];
     for (int first = 0; first < count; first += Block) {
         const int block = count - first < Block ? count - first : Block;
         double sumERe[Block] = {}, sumEIm[Block] = {}, sumHRe[Block] = {}, sumHIm[Block] = {};
@@ -790,9 +811,45 @@ bool MomentMethodFieldSums(int count, const double* cosTheta, const double* sinT
                 }
             }
             if (eRe) {
+                // The element factor at u = sin theta of every angle: the
+                // phases k u z_j of all its nodes at all angles in one pass.
+                const Element& el = sol.Elements[i];
+                const int m = el.M;
+                const int stride = m + 1;
                 for (int p = 0; p < block; ++p) {
+                    for (int j = 0; j <= m; ++j) nodePhase[p * stride + j] = k * sinTheta[first + p] * el.Z[j];
+                }
+                SineCosine(nodePhase, block * stride, nodeSin, nodeCos);
+                for (int p = 0; p < block; ++p) {
+                    const double u = sinTheta[first + p];
                     double xr, xi;
-                    ElementFactor(sol, i, sinTheta[first + p], xr, xi);
+                    if (std::fabs(u * u - 1) < NearAxis) {
+                        ElementFactor(sol, i, u, xr, xi);
+                    } else {
+                        const double* cz = nodeCos + p * stride;
+                        const double* sz = nodeSin + p * stride;
+                        // Rising and falling integrals over k (u^2 - 1) (see
+                        // Rising, Falling), over sin kD of their segment.
+                        const double inv = 1 / (k * (u * u - 1));
+                        double sumRe = 0, sumIm = 0;
+                        for (int j = 0; j < m; ++j) {
+                            const double w = inv * el.InvSinD[j];
+                            const double us = u * el.SinD[j];
+                            const double rising = (el.CosD[j] * cz[j + 1] + us * sz[j + 1] - cz[j]) * w;
+                            const double falling = (el.CosD[j] * cz[j] - us * sz[j] - cz[j + 1]) * w;
+                            const int node = el.First + j;
+                            sumRe += sol.CurrentRe[node] * falling;
+                            sumIm += sol.CurrentIm[node] * falling;
+                            if (j + 1 < m) {
+                                sumRe += sol.CurrentRe[node + 1] * rising;
+                                sumIm += sol.CurrentIm[node + 1] * rising;
+                            }
+                        }
+                        xr = sumRe;
+                        xi = sumIm;
+                        xr *= k;
+                        xi *= k;
+                    }
                     const double ct = cosTheta[first + p];
                     xr *= ct;
                     xi *= ct;
