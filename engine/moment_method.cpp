@@ -321,12 +321,16 @@ constexpr double Gauss4X[GaussOrder] = {-0.8611363115940526, -0.3399810435848563
                                         0.3399810435848563, 0.8611363115940526};
 constexpr double Gauss4W[GaussOrder] = {0.3478548451374538, 0.6521451548625461,
                                         0.6521451548625461, 0.3478548451374538};
+constexpr double Gauss2X[2] = {-0.5773502691896258, 0.5773502691896258};
+constexpr double Gauss2W[2] = {1, 1};
 
 // T(p, q) as ClosedFormT gives it, by Gauss-Legendre quadrature over each
 // test segment: for elements far apart compared with their segments, where
 // e^{-jkR} / R is smooth along the test element.
-void QuadratureT(double k, const Element& ti, const Element& sj, double rho, double* tRe,
-                 double* tIm) {
+void QuadratureT(double k, const Element& ti, const Element& sj, double rho, int order,
+                 double* tRe, double* tIm) {
+    const double* gaussX = order == 2 ? Gauss2X : Gauss4X;
+    const double* gaussW = order == 2 ? Gauss2W : Gauss4W;
     const int mi = ti.M, mj = sj.M;
     const int points = 2 * mj + 1;
     constexpr int Room = MomentMaximumHalfSegments * GaussOrder * MaxPoints;
@@ -340,23 +344,23 @@ void QuadratureT(double k, const Element& ti, const Element& sj, double rho, dou
         shapeCos[2 * MomentMaximumHalfSegments * GaussOrder];
     for (int p = 0; p < mi; ++p) {
         const double a = ti.Z[p], b = ti.Z[p + 1], half = (b - a) / 2;
-        for (int g = 0; g < GaussOrder; ++g) {
-            const double z = a + half * (Gauss4X[g] + 1);
-            shapeArgument[2 * (p * GaussOrder + g)] = k * (z - a);
-            shapeArgument[2 * (p * GaussOrder + g) + 1] = k * (b - z);
+        for (int g = 0; g < order; ++g) {
+            const double z = a + half * (gaussX[g] + 1);
+            shapeArgument[2 * (p * order + g)] = k * (z - a);
+            shapeArgument[2 * (p * order + g) + 1] = k * (b - z);
         }
     }
-    SineCosine(shapeArgument, 2 * mi * GaussOrder, shapeSin, shapeCos);
+    SineCosine(shapeArgument, 2 * mi * order, shapeSin, shapeCos);
     int at = 0;
     for (int p = 0; p < mi; ++p) {
         const double a = ti.Z[p], b = ti.Z[p + 1], half = (b - a) / 2;
-        for (int g = 0; g < GaussOrder; ++g) {
-            const double z = a + half * (Gauss4X[g] + 1);
-            const int gi = p * GaussOrder + g;
+        for (int g = 0; g < order; ++g) {
+            const double z = a + half * (gaussX[g] + 1);
+            const int gi = p * order + g;
             // Rising and falling shapes at z, over sin of the segment, times
             // the weight.
-            weightUp[gi] = Gauss4W[g] * half * shapeSin[2 * gi] * ti.InvSinD[p];
-            weightDown[gi] = Gauss4W[g] * half * shapeSin[2 * gi + 1] * ti.InvSinD[p];
+            weightUp[gi] = gaussW[g] * half * shapeSin[2 * gi] * ti.InvSinD[p];
+            weightDown[gi] = gaussW[g] * half * shapeSin[2 * gi + 1] * ti.InvSinD[p];
             for (int q = -mj; q <= mj; ++q) {
                 const double t = z - (q >= 0 ? sj.Z[q] : -sj.Z[-q]);
                 const double r = std::sqrt(rr + t * t);
@@ -373,8 +377,8 @@ void QuadratureT(double k, const Element& ti, const Element& sj, double rho, dou
         for (int q = 0; q < points; ++q) rowRe[q] = rowIm[q] = 0;
     }
     for (int p = 0; p < mi; ++p) {
-        for (int g = 0; g < GaussOrder; ++g) {
-            const int gi = p * GaussOrder + g;
+        for (int g = 0; g < order; ++g) {
+            const int gi = p * order + g;
             const double* cs = c + gi * points;
             const double* sn = s + gi * points;
             const double* ir = invR + gi * points;
@@ -400,9 +404,12 @@ void QuadratureT(double k, const Element& ti, const Element& sj, double rho, dou
 }
 
 // Elements at least this many of their longest segments apart take their
-// reactions by quadrature (0 in the tests that want the closed form
-// everywhere).
-double QuadratureDistance = 2.5;
+// reactions by four-point quadrature, beyond FarDistance by two-point
+// quadrature (the error of either below 1e-6 of the entry); the closed form
+// everywhere when the tests ask for it.
+constexpr double QuadratureDistance = 2.5;
+constexpr double FarDistance = 8;
+bool ClosedFormEverywhere = false;
 
 // The reactions of the unknowns of test element ti (rows) with those of
 // source element sj (columns) at distance rho between their axes, into the
@@ -413,8 +420,11 @@ void PairBlock(const AuxiliaryTables& tab, double k, const Element& ti, const El
     const int points = 2 * mj + 1;
     double tRe[MomentMaximumHalfSegments * MaxPoints], tIm[MomentMaximumHalfSegments * MaxPoints];
     const double longest = std::fmax(ti.Longest, sj.Longest);
-    if (!sameElement && QuadratureDistance > 0 && rho >= QuadratureDistance * longest) {
-        QuadratureT(k, ti, sj, rho, tRe, tIm);
+    // Quadrature also needs segments short against the wavelength (k D up
+    // to 0.5 for two points, 1 for four).
+    const double kd = k * longest;
+    if (!sameElement && !ClosedFormEverywhere && rho >= QuadratureDistance * longest && kd <= 1) {
+        QuadratureT(k, ti, sj, rho, rho >= FarDistance * longest && kd <= 0.5 ? 2 : 4, tRe, tIm);
     } else {
         ClosedFormT(tab, k, ti, sj, rho, sameElement, tRe, tIm);
     }
@@ -464,31 +474,54 @@ void PairBlock(const AuxiliaryTables& tab, double k, const Element& ti, const El
 KORVANE_ARRAY_KERNEL
 void SymmetricSolve(int n, double* __restrict aRe, double* __restrict aIm, double* __restrict bRe,
                     double* __restrict bIm) {
-    for (int kk = 0; kk < n; ++kk) {
-        const double* kRe = aRe + kk * n;
-        const double* kIm = aIm + kk * n;
+    // Two pivots at a time: row kk + 1 first takes off pivot kk, then every
+    // row below takes off both in one pass over it.
+    int kk = 0;
+    for (; kk + 1 < n; kk += 2) {
+        double* kRe = aRe + kk * n;
+        double* kIm = aIm + kk * n;
+        double* nRe = aRe + (kk + 1) * n;
+        double* nIm = aIm + (kk + 1) * n;
         const double dRe = kRe[kk], dIm = kIm[kk];
         const double den = dRe * dRe + dIm * dIm;
         const double invRe = dRe / den, invIm = -dIm / den;
-        for (int i = kk + 1; i < n; ++i) {
+        {
+            const double lRe = kRe[kk + 1] * invRe - kIm[kk + 1] * invIm;
+            const double lIm = kRe[kk + 1] * invIm + kIm[kk + 1] * invRe;
+            for (int j = kk + 1; j < n; ++j) {
+                nRe[j] -= lRe * kRe[j] - lIm * kIm[j];
+                nIm[j] -= lRe * kIm[j] + lIm * kRe[j];
+            }
+        }
+        const double eRe = nRe[kk + 1], eIm = nIm[kk + 1];
+        const double den2 = eRe * eRe + eIm * eIm;
+        const double inv2Re = eRe / den2, inv2Im = -eIm / den2;
+        for (int i = kk + 2; i < n; ++i) {
             const double lRe = kRe[i] * invRe - kIm[i] * invIm;
             const double lIm = kRe[i] * invIm + kIm[i] * invRe;
+            const double mRe = nRe[i] * inv2Re - nIm[i] * inv2Im;
+            const double mIm = nRe[i] * inv2Im + nIm[i] * inv2Re;
             double* iRe = aRe + i * n;
             double* iIm = aIm + i * n;
             for (int j = i; j < n; ++j) {
-                iRe[j] -= lRe * kRe[j] - lIm * kIm[j];
-                iIm[j] -= lRe * kIm[j] + lIm * kRe[j];
+                iRe[j] -= (lRe * kRe[j] - lIm * kIm[j]) + (mRe * nRe[j] - mIm * nIm[j]);
+                iIm[j] -= (lRe * kIm[j] + lIm * kRe[j]) + (mRe * nIm[j] + mIm * nRe[j]);
             }
         }
-        double* wRe = aRe + kk * n;
-        double* wIm = aIm + kk * n;
         for (int j = kk + 1; j < n; ++j) {
-            const double re = wRe[j] * invRe - wIm[j] * invIm;
-            const double im = wRe[j] * invIm + wIm[j] * invRe;
-            wRe[j] = re;
-            wIm[j] = im;
+            const double re = kRe[j] * invRe - kIm[j] * invIm;
+            const double im = kRe[j] * invIm + kIm[j] * invRe;
+            kRe[j] = re;
+            kIm[j] = im;
+        }
+        for (int j = kk + 2; j < n; ++j) {
+            const double re = nRe[j] * inv2Re - nIm[j] * inv2Im;
+            const double im = nRe[j] * inv2Im + nIm[j] * inv2Re;
+            nRe[j] = re;
+            nIm[j] = im;
         }
     }
+    // An odd last pivot has nothing below it.
     // L y = b (L(j, k) = a(k, j)), then D z = y, then L^T x = z.
     for (int kk = 0; kk < n; ++kk) {
         const double yRe = bRe[kk], yIm = bIm[kk];
@@ -617,6 +650,11 @@ double CappedRatio(double ratio) {
 
 void ExpIntegralImaginary(double x, double& re, double& im) {
     ExpIntegralWith(Tables(), x, std::sin(x), std::cos(x), re, im);
+}
+
+void SetMomentClosedFormEverywhere(bool on) {
+    ClosedFormEverywhere = on;
+    Inputs.Known = false;
 }
 
 void SetMomentSegmentation(int fixedHalfSegments, int refinement) {

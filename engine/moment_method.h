@@ -64,6 +64,9 @@ bool MomentMethodFieldSums(int count, const double* cosTheta, const double* sinT
 // For tests: every element gets exactly fixedHalfSegments segments per half
 // (0: the rule), and the rule's count is multiplied by refinement (1: none).
 void SetMomentSegmentation(int fixedHalfSegments, int refinement);
+// For tests: every reaction in closed form (otherwise elements far apart
+// compared with their segments take theirs by Gauss-Legendre quadrature).
+void SetMomentClosedFormEverywhere(bool on);
 
 // Unknowns of the last evaluation, the unknowns of element i (first index
 // and count), entry (row, col) of its matrix (0-based), and the elements whose

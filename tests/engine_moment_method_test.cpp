@@ -39,6 +39,7 @@ protected:
         SetMomentSegmentation(0, 1);
     }
     void TearDown() override {
+        SetMomentClosedFormEverywhere(false);
         SetMomentSegmentation(0, 1);
         ResetState();
     }
@@ -236,6 +237,21 @@ TEST_F(MomentTest, DoublingTheSegmentsMovesTheResultsLittle) {
         EXPECT_LT(std::fabs(doubled.Gain - rule.Gain), 0.12) << name;
         EXPECT_LT(std::hypot(doubled.ZinReal - rule.ZinReal, doubled.ZinImag - rule.ZinImag), 4.5)
             << name;
+    }
+}
+
+TEST_F(MomentTest, QuadratureOfDistantPairsAgreesWithTheClosedForm) {
+    for (const std::string& name : {"3 elements", "24 elements", "BEAM20M", "YAGI6M2"}) {
+        ResetState();
+        ASSERT_TRUE(LoadReference(name)) << name;
+        SetMomentClosedFormEverywhere(false);
+        const Figures mixed = Evaluate(EngineModel::MomentMethod);
+        SetMomentClosedFormEverywhere(true);
+        const Figures closed = Evaluate(EngineModel::MomentMethod);
+        EXPECT_NEAR(mixed.ZinReal, closed.ZinReal, 1e-3) << name;
+        EXPECT_NEAR(mixed.ZinImag, closed.ZinImag, 1e-3) << name;
+        EXPECT_NEAR(mixed.Gain, closed.Gain, 1e-4) << name;
+        EXPECT_NEAR(mixed.FrontToBack, closed.FrontToBack, 1e-3) << name;
     }
 }
 
