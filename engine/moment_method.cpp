@@ -209,7 +209,8 @@ struct Solution {
     double FactorHRe[MaxElements + 1] = {}, FactorHIm[MaxElements + 1] = {};
     // The currents State was given, to know the solution still belongs to it.
     float StoredRe[MaxElements + 1] = {}, StoredIm[MaxElements + 1] = {};
-    uint32_t Length[MaxElements + 1] = {}, Position[MaxElements + 1] = {};
+    uint32_t Length[MaxElements + 1] = {}, Position[MaxElements + 1] = {},
+             Diameter[MaxElements + 1] = {};
 };
 
 MatrixInputs Inputs;
@@ -631,6 +632,7 @@ bool SolutionBelongsToState() {
     for (int i = 1; i <= Last.Count; ++i) {
         if (Last.Length[i] != Bits(State.Design.ElementLength[i]) ||
             Last.Position[i] != Bits(State.Design.ElementSpacing[i]) ||
+            Last.Diameter[i] != Bits(State.Design.ElementDiameter[i]) ||
             Bits(Last.StoredRe[i]) != Bits(State.CurrentReal[i]) ||
             Bits(Last.StoredIm[i]) != Bits(State.CurrentImag[i])) {
             return false;
@@ -787,6 +789,7 @@ void MomentMethodEvaluate(bool reuse) {
         sol.StoredIm[i] = State.CurrentImag[i];
         sol.Length[i] = Bits(State.Design.ElementLength[i]);
         sol.Position[i] = Bits(State.Design.ElementSpacing[i]);
+        sol.Diameter[i] = Bits(State.Design.ElementDiameter[i]);
     }
     sol.Ready = true;
 

@@ -16,10 +16,18 @@
 // 1 V at the centre node of the driven element (element 2) excites it.
 //
 // Segmentation rule: each half element gets M_i = ceil(h_i / (wavelength /
-// SegmentsPerWavelength)) segments (at least MinimumHalfSegments); if a
-// segment would then be shorter than ShortestSegmentInRadii radii, M_i is
-// lowered to the largest count that keeps it that long, and an element that
-// cannot keep MinimumHalfSegments segments of that length is refused.
+// MomentSegmentsPerWavelength)) segments, i.e. segments of at most a 32nd of
+// a wavelength (8 per half of a half-wave element), at least
+// MomentMinimumHalfSegments and at most MomentMaximumHalfSegments; if a
+// segment would then be shorter than MomentShortestSegmentInRadii radii (the
+// reduced kernel's filament is no longer a fair picture of the tube's
+// current), M_i is lowered to the largest count that keeps it that long, and
+// an element that cannot keep MomentMinimumHalfSegments segments of that
+// length is refused. Doubling the segments moves the gain of the reference
+// designs by at most about 0.1 dB and the feed impedance by up to 4 ohms (the
+// delta gap's impedance depends on the width of the segments beside it, as
+// in NEC-2): the charge of piecewise-sinusoidal currents jumps at every
+// node, so the results settle only slowly as the segments shrink.
 //
 // With one segment per half element (one basis function per element) the
 // method is the induced-EMF method with the mutual impedances integrated
@@ -28,8 +36,7 @@
 
 #include <string>
 
-// (The tests may change it to study the convergence.)
-inline int MomentSegmentsPerWavelength = 32;
+constexpr int MomentSegmentsPerWavelength = 32;
 constexpr int MomentMinimumHalfSegments = 2;
 constexpr int MomentMaximumHalfSegments = 16;
 constexpr double MomentShortestSegmentInRadii = 4;
