@@ -665,9 +665,11 @@ void SetMomentSegmentation(int fixedHalfSegments, int refinement) {
     Inputs.Known = false;
 }
 
-int MomentHalfSegments(double wavelength, double h, double a) {
+int MomentHalfSegments(double wavelength, double h, double a, int elements) {
     if (FixedHalfSegments > 0) return FixedHalfSegments;
-    int m = static_cast<int>(std::ceil(h / (wavelength / MomentSegmentsPerWavelength)));
+    const int few = elements < MomentFewElements ? MomentFewElements : elements;
+    const double perWavelength = MomentSegmentsPerWavelength * static_cast<double>(MaxElements) / few;
+    int m = static_cast<int>(std::ceil(h / (wavelength / perWavelength) - 1e-9));
     if (m < MomentMinimumHalfSegments) m = MomentMinimumHalfSegments;
     m *= Refinement;
     const int longest = static_cast<int>(std::floor(h / (MomentShortestSegmentInRadii * a)));
@@ -685,7 +687,7 @@ std::string MomentMethodProblem() {
     for (int i = 1; i <= n && i <= MaxElements; ++i) {
         const double h = static_cast<double>(State.Design.ElementLength[i]) / 2;
         const double a = static_cast<double>(State.Design.ElementDiameter[i]) / 2;
-        if (MomentHalfSegments(wavelength, h, a) == 0) {
+        if (MomentHalfSegments(wavelength, h, a, n) == 0) {
             return " ELEMENT " + std::to_string(i) + " IS TOO THICK FOR SEGMENTS OF 4 RADII ";
         }
     }
@@ -717,7 +719,7 @@ void MomentMethodEvaluate(bool reuse) {
         e.Half = static_cast<double>(State.Design.ElementLength[i]) / 2;
         e.Radius = static_cast<double>(State.Design.ElementDiameter[i]) / 2;
         e.Position = State.Design.ElementSpacing[i];
-        int m = MomentHalfSegments(wavelength, e.Half, e.Radius);
+        int m = MomentHalfSegments(wavelength, e.Half, e.Radius, n);
         if (m < 1) m = 1;  // outside the model (the model check refuses it)
         e.M = m;
         // Equal segments (the pair reactions take any nodes; the reactions

@@ -16,18 +16,21 @@
 // 1 V at the centre node of the driven element (element 2) excites it.
 //
 // Segmentation rule: each half element gets M_i = ceil(h_i / (wavelength /
-// MomentSegmentsPerWavelength)) segments, i.e. segments of at most a 32nd of
-// a wavelength (8 per half of a half-wave element), at least
+// S)) segments with S = MomentSegmentsPerWavelength * 24 / max(N, 12) for N
+// elements: segments of at most a 64th of a wavelength up to 12 elements,
+// falling to a 32nd at 24 (16 down to 8 per half of a half-wave element, so
+// that one evaluation of a long beam stays near a millisecond), at least
 // MomentMinimumHalfSegments and at most MomentMaximumHalfSegments; if a
 // segment would then be shorter than MomentShortestSegmentInRadii radii (the
 // reduced kernel's filament is no longer a fair picture of the tube's
 // current), M_i is lowered to the largest count that keeps it that long, and
 // an element that cannot keep MomentMinimumHalfSegments segments of that
 // length is refused. Doubling the segments moves the gain of the reference
-// designs by at most about 0.1 dB and the feed impedance by up to 4 ohms (the
-// delta gap's impedance depends on the width of the segments beside it, as
-// in NEC-2): the charge of piecewise-sinusoidal currents jumps at every
-// node, so the results settle only slowly as the segments shrink.
+// designs by at most about 0.1 dB and the feed impedance by up to 4 ohms:
+// the charge of piecewise-sinusoidal currents jumps at every node, so the
+// results settle only slowly as the segments shrink (the delta gap's
+// impedance also depends on the width of the segments beside it, as in
+// NEC-2).
 //
 // With one segment per half element (one basis function per element) the
 // method is the induced-EMF method with the mutual impedances integrated
@@ -36,15 +39,18 @@
 
 #include <string>
 
+#include "core/design_state.h"
+
 constexpr int MomentSegmentsPerWavelength = 32;
 constexpr int MomentMinimumHalfSegments = 2;
-constexpr int MomentMaximumHalfSegments = 16;
+constexpr int MomentMaximumHalfSegments = 32;
+constexpr int MomentFewElements = 12;
 constexpr double MomentShortestSegmentInRadii = 4;
 
-// M for an element of half-length h and radius a at the given wavelength by
-// the rule above, multiplied by the refinement set for tests; 0 when the
-// element cannot be segmented.
-int MomentHalfSegments(double wavelength, double h, double a);
+// M for an element of half-length h and radius a at the given wavelength in
+// a design of the given element count by the rule above, multiplied by the
+// refinement set for tests; 0 when the element cannot be segmented.
+int MomentHalfSegments(double wavelength, double h, double a, int elements);
 
 // "" when every element can be segmented, otherwise the refusal naming the
 // first element that cannot (its segments would be shorter than the

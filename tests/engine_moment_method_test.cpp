@@ -469,12 +469,12 @@ TEST_F(MomentTest, AccuracyAgainstNec2) {
     }
     // What the moment method achieves today (the aims are 3 ohms, 0.15 dB
     // and 1.5 dB; see the accuracy notes).
-    EXPECT_LT(momShort.Z, 6.5);
-    EXPECT_LT(momShort.Gain, 0.15);
-    EXPECT_LT(momShort.FrontToBack, 4.5);
-    EXPECT_LT(momLong.Z, 5.5);
+    EXPECT_LT(momShort.Z, 4.5);
+    EXPECT_LT(momShort.Gain, 0.1);
+    EXPECT_LT(momShort.FrontToBack, 3);
+    EXPECT_LT(momLong.Z, 4);
     EXPECT_LT(momLong.Gain, 0.6);
-    EXPECT_LT(momLong.FrontToBack, 4);
+    EXPECT_LT(momLong.FrontToBack, 3);
 }
 
 bool LoadReference(const std::string& name) {
