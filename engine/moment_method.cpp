@@ -250,7 +250,7 @@ void ClosedFormT(const AuxiliaryTables& tab, double k, const Element& ti, const 
     // differences d = p - q = -mj..mi+mj.
     sameElement = sameElement && ti.Uniform;
     const int distinct = sameElement ? mi + 2 * mj + 1 : combos;
-    double argument[3 * Room], s[3 * Room], c[3 * Room];
+    static thread_local double argument[3 * Room], s[3 * Room], c[3 * Room];
     for (int at = 0; at < distinct; ++at) {
         double t;
         if (sameElement) {
@@ -335,12 +335,12 @@ void QuadratureT(double k, const Element& ti, const Element& sj, double rho, int
     const int mi = ti.M, mj = sj.M;
     const int points = 2 * mj + 1;
     constexpr int Room = MomentMaximumHalfSegments * GaussOrder * MaxPoints;
-    double kr[Room], invR[Room], s[Room], c[Room];
+    static thread_local double kr[Room], invR[Room], s[Room], c[Room];
     double weightUp[MomentMaximumHalfSegments * GaussOrder],
         weightDown[MomentMaximumHalfSegments * GaussOrder];
     const double rr = rho * rho;
     // The shapes at the quadrature points: sin k(z - a) and sin k(b - z).
-    double shapeArgument[2 * MomentMaximumHalfSegments * GaussOrder],
+    static thread_local double shapeArgument[2 * MomentMaximumHalfSegments * GaussOrder],
         shapeSin[2 * MomentMaximumHalfSegments * GaussOrder],
         shapeCos[2 * MomentMaximumHalfSegments * GaussOrder];
     for (int p = 0; p < mi; ++p) {
