@@ -251,23 +251,24 @@ void ClosedFormT(const AuxiliaryTables& tab, double k, const Element& ti, const 
     sameElement = sameElement && ti.Uniform;
     const int distinct = sameElement ? mi + 2 * mj + 1 : combos;
     static thread_local double argument[3 * Room], s[3 * Room], c[3 * Room];
+    // The distances along the axis, then the arguments of every one.
+    static thread_local double along[3 * Room];
+    if (sameElement) {
+        for (int at = 0; at < distinct; ++at) along[at] = (at - mj) * ti.Z[1];  // uniform nodes
+    } else {
+        double w[MaxPoints];
+        for (int q = -mj; q <= mj; ++q) w[q + mj] = q >= 0 ? sj.Z[q] : -sj.Z[-q];
+        for (int p = 0; p <= mi; ++p) {
+            for (int q = 0; q < points; ++q) along[p * points + q] = ti.Z[p] - w[q];
+        }
+    }
     for (int at = 0; at < distinct; ++at) {
-        double t;
-        if (sameElement) {
-            t = (at - mj) * ti.Z[1];  // uniform nodes
-        } else {
-            const int p = at / points, q = at % points - mj;
-            t = ti.Z[p] - (q >= 0 ? sj.Z[q] : -sj.Z[-q]);
-        }
+        const double t = along[at];
         const double r = std::sqrt(rr + t * t);
-        double u, v;
-        if (t >= 0) {
-            v = r + t;
-            u = rr / v;
-        } else {
-            u = r - t;
-            v = rr / u;
-        }
+        // u = R - t and v = R + t, the one that cancels formed as rho^2 over
+        // the other.
+        const double big = r + std::fabs(t), small = rr / big;
+        const double u = t >= 0 ? small : big, v = t >= 0 ? big : small;
         argument[at] = k * u;
         argument[distinct + at] = k * v;
         argument[2 * distinct + at] = k * t;
@@ -352,6 +353,8 @@ void QuadratureT(double k, const Element& ti, const Element& sj, double rho, int
         }
     }
     SineCosine(shapeArgument, 2 * mi * order, shapeSin, shapeCos);
+    double w[MaxPoints];
+    for (int q = -mj; q <= mj; ++q) w[q + mj] = q >= 0 ? sj.Z[q] : -sj.Z[-q];
     int at = 0;
     for (int p = 0; p < mi; ++p) {
         const double a = ti.Z[p], b = ti.Z[p + 1], half = (b - a) / 2;
@@ -362,13 +365,15 @@ void QuadratureT(double k, const Element& ti, const Element& sj, double rho, int
             // the weight.
             weightUp[gi] = gaussW[g] * half * shapeSin[2 * gi] * ti.InvSinD[p];
             weightDown[gi] = gaussW[g] * half * shapeSin[2 * gi + 1] * ti.InvSinD[p];
-            for (int q = -mj; q <= mj; ++q) {
-                const double t = z - (q >= 0 ? sj.Z[q] : -sj.Z[-q]);
+            double* krRow = kr + at;
+            double* invRow = invR + at;
+            for (int q = 0; q < points; ++q) {
+                const double t = z - w[q];
                 const double r = std::sqrt(rr + t * t);
-                kr[at] = k * r;
-                invR[at] = 1 / r;
-                ++at;
+                krRow[q] = k * r;
+                invRow[q] = 1 / r;
             }
+            at += points;
         }
     }
     SineCosine(kr, at, s, c);

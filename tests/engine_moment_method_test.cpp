@@ -241,7 +241,7 @@ TEST_F(MomentTest, DoublingTheSegmentsMovesTheResultsLittle) {
 }
 
 TEST_F(MomentTest, QuadratureOfDistantPairsAgreesWithTheClosedForm) {
-    for (const std::string& name : {"3 elements", "24 elements", "BEAM20M", "YAGI6M2"}) {
+    for (const char* name : {"3 elements", "24 elements", "BEAM20M", "YAGI6M2"}) {
         ResetState();
         ASSERT_TRUE(LoadReference(name)) << name;
         SetMomentClosedFormEverywhere(false);
