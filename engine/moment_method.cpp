@@ -480,54 +480,78 @@ void PairBlock(const AuxiliaryTables& tab, double k, const Element& ti, const El
 KORVANE_ARRAY_KERNEL
 void SymmetricSolve(int n, double* __restrict aRe, double* __restrict aIm, double* __restrict bRe,
                     double* __restrict bIm) {
-    // Two pivots at a time: row kk + 1 first takes off pivot kk, then every
-    // row below takes off both in one pass over it.
-    int kk = 0;
-    for (; kk + 1 < n; kk += 2) {
-        double* kRe = aRe + kk * n;
-        double* kIm = aIm + kk * n;
-        double* nRe = aRe + (kk + 1) * n;
-        double* nIm = aIm + (kk + 1) * n;
-        const double dRe = kRe[kk], dIm = kIm[kk];
-        const double den = dRe * dRe + dIm * dIm;
-        const double invRe = dRe / den, invIm = -dIm / den;
-        {
-            const double lRe = kRe[kk + 1] * invRe - kIm[kk + 1] * invIm;
-            const double lIm = kRe[kk + 1] * invIm + kIm[kk + 1] * invRe;
-            for (int j = kk + 1; j < n; ++j) {
-                nRe[j] -= lRe * kRe[j] - lIm * kIm[j];
-                nIm[j] -= lRe * kIm[j] + lIm * kRe[j];
+    // Four pivots at a time: the rows of the four take off the pivots above
+    // them among themselves, then every row below takes off all four in one
+    // pass over it (the same products as one pivot after another).
+    constexpr int Block = 4;
+    for (int kk = 0; kk < n; kk += Block) {
+        const int bs = n - kk < Block ? n - kk : Block;
+        double invRe[Block], invIm[Block];
+        for (int b = 0; b < bs; ++b) {
+            const int r = kk + b;
+            double* rRe = aRe + r * n;
+            double* rIm = aIm + r * n;
+            const double dRe = rRe[r], dIm = rIm[r];
+            const double den = dRe * dRe + dIm * dIm;
+            invRe[b] = dRe / den;
+            invIm[b] = -dIm / den;
+            for (int r2 = r + 1; r2 < kk + bs; ++r2) {
+                const double lRe = rRe[r2] * invRe[b] - rIm[r2] * invIm[b];
+                const double lIm = rRe[r2] * invIm[b] + rIm[r2] * invRe[b];
+                double* tRe = aRe + r2 * n;
+                double* tIm = aIm + r2 * n;
+                for (int j = r2; j < n; ++j) {
+                    tRe[j] -= lRe * rRe[j] - lIm * rIm[j];
+                    tIm[j] -= lRe * rIm[j] + lIm * rRe[j];
+                }
             }
         }
-        const double eRe = nRe[kk + 1], eIm = nIm[kk + 1];
-        const double den2 = eRe * eRe + eIm * eIm;
-        const double inv2Re = eRe / den2, inv2Im = -eIm / den2;
-        for (int i = kk + 2; i < n; ++i) {
-            const double lRe = kRe[i] * invRe - kIm[i] * invIm;
-            const double lIm = kRe[i] * invIm + kIm[i] * invRe;
-            const double mRe = nRe[i] * inv2Re - nIm[i] * inv2Im;
-            const double mIm = nRe[i] * inv2Im + nIm[i] * inv2Re;
+        const double* pRe[Block];
+        const double* pIm[Block];
+        for (int b = 0; b < Block; ++b) {
+            pRe[b] = aRe + (kk + (b < bs ? b : 0)) * n;
+            pIm[b] = aIm + (kk + (b < bs ? b : 0)) * n;
+        }
+        for (int i = kk + bs; i < n; ++i) {
+            double lRe[Block] = {}, lIm[Block] = {};
+            for (int b = 0; b < bs; ++b) {
+                lRe[b] = pRe[b][i] * invRe[b] - pIm[b][i] * invIm[b];
+                lIm[b] = pRe[b][i] * invIm[b] + pIm[b][i] * invRe[b];
+            }
             double* iRe = aRe + i * n;
             double* iIm = aIm + i * n;
-            for (int j = i; j < n; ++j) {
-                iRe[j] -= (lRe * kRe[j] - lIm * kIm[j]) + (mRe * nRe[j] - mIm * nIm[j]);
-                iIm[j] -= (lRe * kIm[j] + lIm * kRe[j]) + (mRe * nIm[j] + mIm * nRe[j]);
+            if (bs == Block) {
+                for (int j = i; j < n; ++j) {
+                    iRe[j] -= (lRe[0] * pRe[0][j] - lIm[0] * pIm[0][j]) +
+                              (lRe[1] * pRe[1][j] - lIm[1] * pIm[1][j]) +
+                              (lRe[2] * pRe[2][j] - lIm[2] * pIm[2][j]) +
+                              (lRe[3] * pRe[3][j] - lIm[3] * pIm[3][j]);
+                    iIm[j] -= (lRe[0] * pIm[0][j] + lIm[0] * pRe[0][j]) +
+                              (lRe[1] * pIm[1][j] + lIm[1] * pRe[1][j]) +
+                              (lRe[2] * pIm[2][j] + lIm[2] * pRe[2][j]) +
+                              (lRe[3] * pIm[3][j] + lIm[3] * pRe[3][j]);
+                }
+            } else {
+                for (int b = 0; b < bs; ++b) {
+                    for (int j = i; j < n; ++j) {
+                        iRe[j] -= lRe[b] * pRe[b][j] - lIm[b] * pIm[b][j];
+                        iIm[j] -= lRe[b] * pIm[b][j] + lIm[b] * pRe[b][j];
+                    }
+                }
             }
         }
-        for (int j = kk + 1; j < n; ++j) {
-            const double re = kRe[j] * invRe - kIm[j] * invIm;
-            const double im = kRe[j] * invIm + kIm[j] * invRe;
-            kRe[j] = re;
-            kIm[j] = im;
-        }
-        for (int j = kk + 2; j < n; ++j) {
-            const double re = nRe[j] * inv2Re - nIm[j] * inv2Im;
-            const double im = nRe[j] * inv2Im + nIm[j] * inv2Re;
-            nRe[j] = re;
-            nIm[j] = im;
+        for (int b = 0; b < bs; ++b) {
+            const int r = kk + b;
+            double* rRe = aRe + r * n;
+            double* rIm = aIm + r * n;
+            for (int j = r + 1; j < n; ++j) {
+                const double re = rRe[j] * invRe[b] - rIm[j] * invIm[b];
+                const double im = rRe[j] * invIm[b] + rIm[j] * invRe[b];
+                rRe[j] = re;
+                rIm[j] = im;
+            }
         }
     }
-    // An odd last pivot has nothing below it.
     // L y = b (L(j, k) = a(k, j)), then D z = y, then L^T x = z.
     for (int kk = 0; kk < n; ++kk) {
         const double yRe = bRe[kk], yIm = bIm[kk];
