@@ -6,6 +6,7 @@
 
 #include "engine/complex_math.h"
 #include "engine/impedance.h"
+#include "engine/moment_method.h"
 #include "engine/pattern.h"
 
 namespace {
@@ -267,10 +268,18 @@ void EnsureWorkArrays() {
 }
 
 void CalculateDesign() {
+    if (State.Model == EngineModel::MomentMethod) {
+        MomentMethodEvaluate(false);
+        return;
+    }
     Evaluate(true);
 }
 
 void QuickEvaluate() {
+    if (State.Model == EngineModel::MomentMethod) {
+        MomentMethodEvaluate(true);
+        return;
+    }
     Evaluate(false);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/design_state.h"
 #include "engine/impedance.h"
+#include "engine/moment_method.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ std::string ModelProblem() {
     const double k = static_cast<float>(frequency * TwoPi / static_cast<double>(299.7925f));
     const double pi = TwoPi / 2;
     const double wavelength = TwoPi / k;
+    const bool momentMethod = State.Model == EngineModel::MomentMethod;
 
     for (int i = 1; i <= n; ++i) {
         const double length = State.Design.ElementLength[i];
@@ -65,7 +67,9 @@ std::string ModelProblem() {
         }
         const double sinKh = std::sin(kh);
         if (kh < pi / 2 && std::fabs(sinKh) < ShortTolerance) return Element(i) + " IS TOO SHORT ";
-        if (kh >= pi / 2 && std::fabs(sinKh) < WholeWaveTolerance) {
+        // The moment method refers nothing to the sinusoid's centre current;
+        // its own limit is the length of its segments (below).
+        if (!momentMethod && kh >= pi / 2 && std::fabs(sinKh) < WholeWaveTolerance) {
             return Element(i) + " IS TOO NEAR A WHOLE NUMBER OF WAVELENGTHS LONG ";
         }
         if (length < ShortestInDiameters * diameter) {
@@ -83,6 +87,7 @@ std::string ModelProblem() {
             (static_cast<double>(State.Design.ElementDiameter[i]) + State.Design.ElementDiameter[i + 1]) / 2;
         if (static_cast<double>(next) - here < touching) return Pair(i, i + 1) + " TOUCH ";
     }
+    if (momentMethod) return MomentMethodProblem();
     // The self resistance of each element as the evaluation will form it.
     const float storedK = State.WaveNumber;
     State.WaveNumber = static_cast<float>(k);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/complex_math.h"
+#include "engine/moment_method.h"
 
 void PrepareFieldTerms(FieldTerms& terms) {
     int n = State.Design.ElementCount;
@@ -120,6 +121,11 @@ void FieldBlock(const FieldTerms& terms, int count, const double* cosTheta, cons
 // The one field kernel: E(theta) of either plane or both at count angles.
 void FieldSums(const FieldTerms& terms, int count, const double* cosTheta, const double* sinTheta,
                double* eRe, double* eIm, double* hRe, double* hIm) {
+    // The moment method's field, summed over the segments of its last solution.
+    if (State.Model == EngineModel::MomentMethod &&
+        MomentMethodFieldSums(count, cosTheta, sinTheta, eRe, eIm, hRe, hIm)) {
+        return;
+    }
     // Angles per block: all elements' arguments of a block in one pass.
     const int perArgument = (eRe ? 2 : 1) * (terms.Count > 0 ? terms.Count : 1);
     int angles = ArgumentsPerPass / perArgument;
