@@ -384,9 +384,14 @@ TEST_F(CalcCommandLine, ModelIsGlobalAndEveryJsonSaysIt) {
             EXPECT_EQ(after.Out, before.Out);
         }
     }
-    // Text outputs without a header line stay as they were; the comparison's
-    // header names the model.
-    EXPECT_EQ(Calc("--model mom REF.KVN").Out, Calc("REF.KVN").Out);
+    // The default model's text stays as it was; the moment method's figures
+    // are its own and the last line names it.
+    const std::vector<std::string> emfLines = TextLines(Calc("--model emf REF.KVN").Out);
+    const std::vector<std::string> momLines = TextLines(Calc("--model mom REF.KVN").Out);
+    EXPECT_EQ(emfLines, TextLines(Calc("REF.KVN").Out));
+    ASSERT_EQ(momLines.size(), emfLines.size() + 1);
+    EXPECT_EQ(momLines.back(), "Model: moment-method");
+    EXPECT_NE(momLines[2], emfLines[2]);
     if (nec2c) {
         EXPECT_EQ(TextLines(Calc("--nec2c REF.KVN").Out)[0],
                   "REF.KVN: 3 elements at 144 MHz, KORVANE's induced-EMF model");
