@@ -16,6 +16,7 @@
 #include "engine/side_lobes.h"
 #include "platform/console.h"
 #include "platform/system.h"
+#include "ui/element_table.h"
 #include "ui/fields.h"
 #include "ui/linear_plot.h"
 #include "ui/main_display.h"
@@ -24,6 +25,10 @@
 namespace {
 
 constexpr int KeyEsc = 27;
+
+int ElementOf(FieldCursor cursor) {
+    return cursor.Column < 3 ? cursor.Row : cursor.Row + RightHalfFirst - 1;
+}
 
 // The field of the selection grid: the prompt, screen place and picture.
 struct GridField {
@@ -35,13 +40,10 @@ struct GridField {
 
 GridField FieldAt(FieldCursor cursor) {
     if (cursor.Column == 0 && cursor.Row == 0) return {"FREQUENCY: ", 5, 2, "####.###"};
-    static const int columns[] = {8, 20, 30, 48, 60, 70};
-    static const char* pictures[] = {"##.###", "##.###", "#.####"};
-    return {"", cursor.Row + 8, columns[cursor.Column], pictures[cursor.Column % 3]};
-}
-
-int ElementOf(FieldCursor cursor) {
-    return cursor.Column < 3 ? cursor.Row : cursor.Row + 12;
+    const int element = ElementOf(cursor);
+    const int value = cursor.Column % 3;
+    return {"", ElementRow(element), ElementValueColumn(element, value),
+            ElementValueFields[value].Picture};
 }
 
 bool InsideGrid(FieldCursor cursor) {
