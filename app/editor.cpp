@@ -9,6 +9,7 @@
 #include "core/design_file.h"
 #include "core/design_limits.h"
 #include "core/design_state.h"
+#include "engine/model_check.h"
 #include "platform/console.h"
 #include "platform/number_form.h"
 #include "ui/element_table.h"
@@ -496,10 +497,7 @@ void PositionOnSpacing(int16_t& line, int16_t& column, int element) {
 }  // namespace
 
 void EditDesign() {
-    State.Results.Gain = 0;
-    State.Results.FrontToBack = 0;
-    State.Results.ZinReal = 0;
-    State.Results.ZinImag = 0;
+    ClearResults();
     State.MatchType.clear();
     EditorRun run;
     run.boomCorrection = State.BoomDiameter * State.BoomFactor;

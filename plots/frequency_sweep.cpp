@@ -175,10 +175,7 @@ int DrawFrequencySweep(float from, float to) {
 
 void FinishSweep() {
     PrintOrContinue(25, 10);
-    State.Results.Gain = 0;
-    State.Results.FrontToBack = 0;
-    State.Results.ZinReal = 0;
-    State.Results.ZinImag = 0;
+    ClearResults();
 }
 
 void FrequencySweep() {

@@ -254,10 +254,7 @@ FieldCursor MoveFieldCursor(FieldCursor cursor, int scan, int count) {
 }
 
 void SelectVariable(char& letter, int& element) {
-    State.Results.Gain = 0;
-    State.Results.FrontToBack = 0;
-    State.Results.ZinReal = 0;
-    State.Results.ZinImag = 0;
+    ClearResults();
     DrawMainDisplay();
     letter = 'E';
     element = 0;
