@@ -6,6 +6,7 @@
 #include "calc/common.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
+#include "engine/constants.h"
 #include "engine/evaluate.h"
 #include "engine/side_lobes.h"
 #include "platform/console.h"
@@ -23,7 +24,7 @@ int Usage(const std::string& reason) {
 
 std::string Degrees(float theta) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.6g", theta * 180 / 3.141592654);
+    std::snprintf(text, sizeof text, "%.6g", theta * 180 / Pi);
     return text;
 }
 
@@ -61,8 +62,8 @@ void PrintJson(const PolarPattern& pattern) {
     out += "\"angles_deg\": " + JsonArray(pattern.Points, pattern.Angle, nullptr);
     out += ", \"h_db\": " + JsonArray(pattern.Points, nullptr, pattern.AttenuationH);
     out += ", \"e_db\": " + JsonArray(pattern.Points, nullptr, pattern.AttenuationE);
-    out += ", \"beamwidth_e_deg\": " + JsonNumber(pattern.BeamwidthE * 180 / 3.141592654f);
-    out += ", \"beamwidth_h_deg\": " + JsonNumber(pattern.BeamwidthH * 180 / 3.141592654f);
+    out += ", \"beamwidth_e_deg\": " + JsonNumber(pattern.BeamwidthE * 180 / static_cast<float>(Pi));
+    out += ", \"beamwidth_h_deg\": " + JsonNumber(pattern.BeamwidthH * 180 / static_cast<float>(Pi));
     out += ", \"sidelobes\": {\"e\": " + Lobes(e) + ", \"h\": " + Lobes(h) + "}}";
     std::printf("%s\n", out.c_str());
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/design_state.h"
+#include "engine/constants.h"
 #include "engine/evaluate.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -99,7 +100,7 @@ void DrawPolarPlot() {
     }
     PlaceCursor(24, 1);
     PrintUsing("3DB BEAMWIDTHS (DEG) E= ###.#  H= ###.#           ",
-               {pattern.BeamwidthE * 180 / 3.141592654, pattern.BeamwidthH * 180 / 3.141592654});
+               {pattern.BeamwidthE * 180 / Pi, pattern.BeamwidthH * 180 / Pi});
 }
 
 void PolarPlot() {

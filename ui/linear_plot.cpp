@@ -1,13 +1,14 @@
 #include "ui/linear_plot.h"
 
 #include "core/design_state.h"
+#include "engine/constants.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/number_form.h"
 #include "ui/plot_screen.h"
 
 int LinearPlotX(float theta) {
-    return RoundHalfEven(theta * 3 * 180 / 3.141592654 + 50);
+    return RoundHalfEven(theta * 3 * 180 / Pi + 50);
 }
 
 int LinearPlotY(float attenuation) {
