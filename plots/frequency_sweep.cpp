@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/design_state.h"
+#include "core/version.h"
 #include "engine/evaluate.h"
 #include "engine/model_check.h"
 #include "platform/console.h"
@@ -30,7 +31,7 @@ const AxisText SweepTexts[] = {
     {22, 41, "-"},  {3, 60, "Zin REAL"}, {14, 60, "Zin IMAG"},
 };
 
-const char* const Caption = "                                  KORVANE  VER 4.1 QZ5ORB ";
+const std::string Caption = std::string(34, ' ') + PlotCaption;
 constexpr int SweepPoints = 51;
 
 // The scaled, rounded row of a point whose unscaled row is y; false when it

@@ -1,6 +1,7 @@
 #include "ui/linear_plot.h"
 
 #include "core/design_state.h"
+#include "core/version.h"
 #include "engine/constants.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -39,7 +40,7 @@ double DrawLinearPlotFrame(const std::string& plane) {
     TextAt(24, 73, "180");
     PlaceCursor(4, 32);
     PrintUsing("& FIELD PATTERN", {plane});
-    TextAt(1, 28, "KORVANE  VER 4.1 QZ5ORB ");
+    TextAt(1, 28, PlotCaption);
     TextAt(23, 3, "-60");
     TextAt(12, 3, "-30");
     TextAt(1, 3, "  0");

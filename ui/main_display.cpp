@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/design_state.h"
+#include "core/version.h"
 #include "engine/model_check.h"
 #include "platform/console.h"
 #include "platform/dos_names.h"
@@ -49,7 +50,7 @@ void DrawMainDisplay() {
     SetColours(State.MainFore, State.MainBack, State.MainBorder);
     ClearScreen();
 
-    std::string banner = " KORVANE  version 4.1";
+    std::string banner = VersionBanner;
     banner.resize(ScreenColumns, ' ');
     PutClipped(banner, 1, 1, BannerAttribute());
 
