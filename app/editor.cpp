@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int KeyEnter = 13;
-constexpr int KeyEsc = 27;
-
 // The last field line; element lines are 3..14.
 constexpr int16_t LastLine = 14;
 

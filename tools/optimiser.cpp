@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int KeyEsc = 27;
-
 int ElementOf(FieldCursor cursor) {
     return cursor.Column < 3 ? cursor.Row : cursor.Row + RightHalfFirst - 1;
 }
