@@ -442,7 +442,9 @@ float WorstLobe(const std::string& plane) {
     const DesignState kept = State;
     CalculateDesign();
     float worst = 0;
-    SideLobeScan(plane, worst);
+    PlaneChoice choice;
+    EXPECT_TRUE(ReadPlaneLetter(plane, choice)) << plane;
+    SideLobeScan(choice.Which, worst);
     State = kept;
     return worst;
 }

@@ -6,7 +6,6 @@
 #include "tools/optimiser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "core/design_limits.h"
@@ -152,7 +151,7 @@ float MeritOf(const SearchGoal& goal, bool shown = true) {
                 ShowSideLobeScan(goal.Plane, worst, due);
                 if (due) TrialFrameShown();
             } else {
-                SideLobeScan(goal.Plane, worst);
+                SideLobeScan(goal.Plane.Which, worst);
             }
             return worst;
         }
@@ -457,17 +456,13 @@ void MinimizeSideLobes() {
     int16_t explode = True, shadow = True;
     MakeWindow(10, 20, 15, 60, 1, State.PopFore, State.PopBack, explode, shadow,
                "SIDE LOBE MINIMIZE");
-    SearchGoal goal{MeritKind::SideLobes, 0, "H"};
+    SearchGoal goal{MeritKind::SideLobes, 0, {}};
     for (;;) {
         int exitKey = 0;
-        goal.Plane =
+        const std::string typed =
             TextField("PLAIN (E OR H)  : ", "H", 14, 25, 1, State.PopFore, State.PopBack, exitKey);
         if (exitKey == ExitEsc || exitKey == ExitInvalid) return;
-        const char letter =
-            goal.Plane.size() == 1
-                ? static_cast<char>(std::toupper(static_cast<unsigned char>(goal.Plane[0])))
-                : 0;
-        if (letter == 'E' || letter == 'H') break;
+        if (ReadPlaneLetter(typed, goal.Plane)) break;
     }
     RunOptimiser(goal);
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ui/linear_plot.h"
+
 // The quantity a search varies: letter "F" the frequency, "S", "L", "D" the
 // spacing, length or diameter of element Element; "E" nothing (cancelled).
 struct SearchVariable {
@@ -23,7 +25,7 @@ enum class MeritKind {
 struct SearchGoal {
     MeritKind Merit = MeritKind::Gain;
     float TargetReactance = 0;
-    std::string Plane = "H";
+    PlaneChoice Plane;
 };
 
 enum class SearchEnd {

@@ -20,7 +20,20 @@ double LinearPlotScale() {
     return GraphicsHeight() == 350 ? 1.75 : 1.0;
 }
 
-double DrawLinearPlotFrame(const std::string& plane) {
+bool ReadPlaneLetter(const std::string& text, PlaneChoice& choice) {
+    if (text.size() != 1) return false;
+    const char letter = text[0];
+    if (letter == 'E' || letter == 'e') {
+        choice = {Plane::E, letter};
+    } else if (letter == 'H' || letter == 'h') {
+        choice = {Plane::H, letter};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+double DrawLinearPlotFrame(const PlaneChoice& plane) {
     const double s = EnterPlotScreen();
     const int axis = State.AxisColour;
     GraphicsLine(50, 4 * s, 50, 184 * s, axis);
@@ -39,7 +52,7 @@ double DrawLinearPlotFrame(const std::string& plane) {
     TextAt(24, 40, "90");
     TextAt(24, 73, "180");
     PlaceCursor(4, 32);
-    PrintUsing("& FIELD PATTERN", {plane});
+    PrintUsing("& FIELD PATTERN", {std::string(1, plane.Letter)});
     TextAt(1, 28, PlotCaption);
     TextAt(23, 3, "-60");
     TextAt(12, 3, "-30");
@@ -59,7 +72,7 @@ void ShowSideLobeCount(int count) {
 
 }  // namespace
 
-SideLobeCount DrawSideLobeScan(const std::string& plane, float& worst, bool showCount) {
+SideLobeCount DrawSideLobeScan(Plane plane, float& worst, bool showCount) {
     SideLobeScanPoints points;
     const SideLobeCount count = SideLobeScan(plane, worst, &points);
     if (ScreenMode() == TextMode) return count;
@@ -74,12 +87,12 @@ SideLobeCount DrawSideLobeScan(const std::string& plane, float& worst, bool show
     return count;
 }
 
-void ShowSideLobeScan(const std::string& plane, float& worst, bool presentWhole) {
+void ShowSideLobeScan(const PlaneChoice& plane, float& worst, bool presentWhole) {
     // The frames are held over the whole trial, so that none shows the plot
     // in part or the cleared screen before the caller's message is on it.
     HoldFrames(true);
     DrawLinearPlotFrame(plane);
-    DrawSideLobeScan(plane, worst);
+    DrawSideLobeScan(plane.Which, worst);
     if (presentWhole) PresentNow();
     SetColours(State.MainFore, State.MainBack);
     SetScreenMode(TextMode);
