@@ -43,7 +43,7 @@ void BM_GainOptimiseDirectorLength24(benchmark::State& state) {
         CalculateDesign();
         state.ResumeTiming();
         HeadlessRun([&] {
-            const SearchVariable variable{'L', 12};
+            const SearchVariable variable{VariableKind::Length, 12};
             trials += LineSearch(variable, start / 20, {MeritKind::Gain, 0, {}}).Trials;
         });
     }

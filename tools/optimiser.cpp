@@ -63,19 +63,20 @@ float ShownValue(FieldCursor cursor) {
     }
 }
 
-char LetterOf(FieldCursor cursor) {
-    if (cursor.Row == 0) return 'F';
-    static const char letters[] = {'S', 'L', 'D'};
-    return letters[cursor.Column % 3];
+VariableKind KindOf(FieldCursor cursor) {
+    if (cursor.Row == 0) return VariableKind::Frequency;
+    static const VariableKind kinds[] = {VariableKind::Spacing, VariableKind::Length,
+                                         VariableKind::Diameter};
+    return kinds[cursor.Column % 3];
 }
 
 float& VariableRef(const SearchVariable& variable) {
-    switch (variable.Letter) {
-        case 'S':
+    switch (variable.Kind) {
+        case VariableKind::Spacing:
             return State.Design.ElementSpacing[variable.Element];
-        case 'L':
+        case VariableKind::Length:
             return State.Design.ElementLength[variable.Element];
-        case 'D':
+        case VariableKind::Diameter:
             return State.Design.ElementDiameter[variable.Element];
         default:
             return State.Design.Frequency;
@@ -84,12 +85,12 @@ float& VariableRef(const SearchVariable& variable) {
 
 // The evaluation of the variable's kind after a change.
 void EvaluateVariable(const SearchVariable& variable) {
-    switch (variable.Letter) {
-        case 'F':
+    switch (variable.Kind) {
+        case VariableKind::Frequency:
             CalculateDesign();
             break;
-        case 'L':
-        case 'D':
+        case VariableKind::Length:
+        case VariableKind::Diameter:
             QuickEvaluateResized(variable.Element);
             break;
         default:
@@ -105,10 +106,10 @@ void EvaluateVariable(const SearchVariable& variable) {
 void VariableLimits(const SearchVariable& variable, float& lowest, float& highest) {
     lowest = MinDimension;
     highest = MaxDimension;
-    if (variable.Letter == 'F') {
+    if (variable.Kind == VariableKind::Frequency) {
         lowest = MinFrequency;
         highest = MaxFrequency;
-    } else if (variable.Letter == 'L') {
+    } else if (variable.Kind == VariableKind::Length) {
         const float correction = State.BoomDiameter * State.BoomFactor;
         lowest = std::max(MinDimension, MinDimension - correction);
         highest = std::min(MaxDimension, MaxDimension - correction);
@@ -250,17 +251,16 @@ FieldCursor MoveFieldCursor(FieldCursor cursor, int scan, int count) {
     }
 }
 
-void SelectVariable(char& letter, int& element) {
+void SelectVariable(SearchVariable& variable) {
     ClearResults();
     DrawMainDisplay();
-    letter = 'E';
-    element = 0;
+    variable = {};
     FieldCursor cursor;
     for (;;) {
         ShowStatus(" SELECT A FIELD TO VARY USING THE ARROW KEYS , ENTER TO SELECT ");
         if (!InsideGrid(cursor)) {
             ShowStatus("ERROR");
-            letter = 'E';
+            variable.Kind = VariableKind::None;
             return;
         }
         const GridField field = FieldAt(cursor);
@@ -270,13 +270,13 @@ void SelectVariable(char& letter, int& element) {
             cursor = MoveFieldCursor(cursor, key, State.Design.ElementCount);
             continue;
         }
-        letter = LetterOf(cursor);
-        element = cursor.Row == 0 ? 0 : ElementOf(cursor);
-        if (letter == 'F') {
+        variable.Kind = KindOf(cursor);
+        variable.Element = cursor.Row == 0 ? 0 : ElementOf(cursor);
+        if (variable.Kind == VariableKind::Frequency) {
             State.BoomDiameter = 0;
             DrawMainDisplay();
         }
-        if (key == KeyEsc) letter = 'E';
+        if (key == KeyEsc) variable.Kind = VariableKind::None;
         return;
     }
 }
@@ -427,15 +427,13 @@ bool RefusedBeforeRun() {
 void RunOptimiser(const SearchGoal& goal) {
     DrawMainDisplay();
     SearchVariable variable;
-    SelectVariable(variable.Letter, variable.Element);
+    SelectVariable(variable);
     if (CancelRequested()) return;
-    if (variable.Letter == 'S' && variable.Element == 1) {
+    if (variable.Kind == VariableKind::Spacing && variable.Element == 1) {
         DrawMainDisplay();
         return;
     }
-    if (variable.Letter != 'F' && variable.Letter != 'S' && variable.Letter != 'L' &&
-        variable.Letter != 'D')
-        return;
+    if (variable.Kind == VariableKind::None) return;
     const float h = VariableRef(variable) / 20;
     CalculateDesign();
     EndOfSearch(LineSearch(variable, h, goal));
@@ -480,7 +478,7 @@ void ResonateDrivenElement() {
         ShowRefusal(ReactanceRangeMessage);
         return;
     }
-    const SearchVariable variable{'L', 2};
+    const SearchVariable variable{VariableKind::Length, 2};
     const float h = State.Design.ElementLength[2] / 100;
     CalculateDesign();
     EndOfSearch(LineSearch(variable, h, {MeritKind::Reactance, target}));

@@ -7,10 +7,11 @@
 
 #include "ui/linear_plot.h"
 
-// The quantity a search varies: letter "F" the frequency, "S", "L", "D" the
-// spacing, length or diameter of element Element; "E" nothing (cancelled).
+// The quantity a search varies: the frequency, or the spacing, length or
+// diameter of element Element; None when nothing was chosen (cancelled).
+enum class VariableKind { None, Frequency, Spacing, Length, Diameter };
 struct SearchVariable {
-    char Letter = 'E';
+    VariableKind Kind = VariableKind::None;
     int Element = 0;
 };
 
@@ -35,9 +36,10 @@ enum class SearchEnd {
 };
 
 // The highlight walks the values of the main display with the arrow keys;
-// any other key picks the field under it (Esc: letter 'E'). Clears the four
-// results first; leaving the frequency field sets BoomDiameter to 0.
-void SelectVariable(char& letter, int& element);
+// any other key picks the field under it (Esc: kind None, the element kept).
+// Clears the four results first; leaving the frequency field sets
+// BoomDiameter to 0.
+void SelectVariable(SearchVariable& variable);
 
 // The cursor of SelectVariable: column 0..5, row 0..12 ((0, 0) the
 // frequency), moved by one arrow key for a design of count elements.
