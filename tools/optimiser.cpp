@@ -441,12 +441,12 @@ void RunOptimiser(const SearchGoal& goal) {
 
 void MaximizeGain() {
     if (!DesignPresent() || RefusedBeforeRun()) return;
-    RunOptimiser({MeritKind::Gain, 0});
+    RunOptimiser({MeritKind::Gain, 0, {}});
 }
 
 void MaximizeFrontToBack() {
     if (!DesignPresent() || RefusedBeforeRun()) return;
-    RunOptimiser({MeritKind::FrontToBack, 0});
+    RunOptimiser({MeritKind::FrontToBack, 0, {}});
 }
 
 void MinimizeSideLobes() {
@@ -481,5 +481,5 @@ void ResonateDrivenElement() {
     const SearchVariable variable{VariableKind::Length, 2};
     const float h = State.Design.ElementLength[2] / 100;
     CalculateDesign();
-    EndOfSearch(LineSearch(variable, h, {MeritKind::Reactance, target}));
+    EndOfSearch(LineSearch(variable, h, {MeritKind::Reactance, target, {}}));
 }
