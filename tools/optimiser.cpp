@@ -306,10 +306,6 @@ bool CancelAfterTrial(const SearchGoal& goal) {
 
 }  // namespace
 
-float VariableValue(const SearchVariable& variable) {
-    return VariableRef(variable);
-}
-
 float ParabolicStep(float x0, float h, float yLow, float y0, float yHigh) {
     const float denominator = 2 * yLow - 4 * y0 + 2 * yHigh;
     const float value = x0 + h * (yLow - yHigh) / denominator;

@@ -52,9 +52,6 @@ FieldCursor MoveFieldCursor(FieldCursor cursor, int scan, int count);
 // The status message, then one key read without waiting: true on Esc.
 bool CancelRequested();
 
-// The value a search varies, as stored in the design.
-float VariableValue(const SearchVariable& variable);
-
 // The parabola through the merits one step h below x0, at x0 and one step
 // above: its peak.
 float ParabolicStep(float x0, float h, float yLow, float y0, float yHigh);
