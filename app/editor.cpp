@@ -9,16 +9,15 @@
 #include "core/design_file.h"
 #include "core/design_limits.h"
 #include "core/design_state.h"
+#include "engine/model_check.h"
 #include "platform/console.h"
 #include "platform/number_form.h"
+#include "ui/element_table.h"
 #include "ui/fields.h"
 #include "ui/main_display.h"
 #include "ui/makewind.h"
 
 namespace {
-
-constexpr int KeyEnter = 13;
-constexpr int KeyEsc = 27;
 
 // The last field line; element lines are 3..14.
 constexpr int16_t LastLine = 14;
@@ -398,8 +397,9 @@ int EditField(EditorRun& run) {
 
     int element = FieldElement(run.line, run.column);
     run.current = static_cast<int16_t>(element);
-    bool right = run.column >= 3;
-    int row = right ? element - 4 : element + 8;
+    const int row = ElementRow(element);
+    const auto column = [element](int value) { return ElementValueColumn(element, value); };
+    const auto picture = [](int value) { return ElementValueFields[value].Picture; };
     switch (run.column % 3) {
         case 0: {
             float minimum = 0, maximum = 0;
@@ -411,24 +411,24 @@ int EditField(EditorRun& run) {
             if (minimum > maximum) minimum = maximum = State.Design.ElementSpacing[element];
             run.startOutside = !(State.Design.ElementSpacing[element] >= minimum &&
                                  State.Design.ElementSpacing[element] <= maximum);
-            NumberField("", State.Design.ElementSpacing[element], row, right ? 48 : 8, "##.###", fore,
-                        back, maximum, minimum, key, result);
+            NumberField("", State.Design.ElementSpacing[element], row, column(SpacingValue),
+                        picture(SpacingValue), fore, back, maximum, minimum, key, result);
             State.Design.ElementSpacing[element] = result;
             break;
         }
         case 1: {
             float shown = State.Design.ElementLength[element] + run.boomCorrection;
             run.startOutside = !WithinDimensions(shown);
-            NumberField("", shown, row, right ? 60 : 20, "##.###", fore, back, MaxDimension, MinDimension,
-                        key, result);
+            NumberField("", shown, row, column(LengthValue), picture(LengthValue), fore, back,
+                        MaxDimension, MinDimension, key, result);
             // A length left as it was keeps its stored value exactly.
             if (result != shown) State.Design.ElementLength[element] = result - run.boomCorrection;
             break;
         }
         default:
             run.startOutside = !WithinDimensions(State.Design.ElementDiameter[element]);
-            NumberField("", State.Design.ElementDiameter[element], row, right ? 70 : 30, "#.####", fore,
-                        back, MaxDimension, MinDimension, key, result);
+            NumberField("", State.Design.ElementDiameter[element], row, column(DiameterValue),
+                        picture(DiameterValue), fore, back, MaxDimension, MinDimension, key, result);
             State.Design.ElementDiameter[element] = result;
             break;
     }
@@ -494,10 +494,7 @@ void PositionOnSpacing(int16_t& line, int16_t& column, int element) {
 }  // namespace
 
 void EditDesign() {
-    State.Results.Gain = 0;
-    State.Results.FrontToBack = 0;
-    State.Results.ZinReal = 0;
-    State.Results.ZinImag = 0;
+    ClearResults();
     State.MatchType.clear();
     EditorRun run;
     run.boomCorrection = State.BoomDiameter * State.BoomFactor;
@@ -540,12 +537,10 @@ void InsertElement(int16_t& line, int16_t& column, int16_t& current) {
     State.Design.ElementDiameter[current] = 0;
     DrawMainDisplay();
     PositionOnSpacing(line, column, current);
-    if (current > 12) {
-        PutText("D" + std::to_string(current - 2), current - 4, 41, MainAttribute());
-    } else {
-        std::string label = current == 2 ? "DRV" : "D" + std::to_string(current - 2);
-        PutText(label, current + 8, 1, MainAttribute());
-    }
+    // The label alone: the cells after it keep the colours the display gave them.
+    std::string label = ElementLabel(current);
+    label.erase(label.find_last_not_of(' ') + 1);
+    PutText(label, ElementRow(current), ElementColumn(current), MainAttribute());
 }
 
 void DeleteElement(int16_t& line, int16_t& column, int16_t& current) {

@@ -37,7 +37,6 @@ namespace {
 constexpr int UnexpectedErrorStatus = 2;
 // Row 25 from column 5 leaves room for 76 characters.
 constexpr size_t StatusWidth = 76;
-constexpr int QuitStatus = 1;
 
 // The errors that are reported on the status line before the program goes on.
 const char* ReportMessage(int errorNumber) {

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int DesignChannel = 1;
-constexpr int KeyEsc = 27;
 // Row 25 from column 5 leaves room for 76 characters.
 constexpr size_t StatusWidth = 76;
 // The file name field of Create.

@@ -6,6 +6,7 @@
 
 #include "app/error_handler.h"
 #include "app/menus.h"
+#include "core/version.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/system.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (!optionsEnded && arg == "--version") {
-            std::printf("korvane %s\n", KORVANE_VERSION);
+            std::printf("korvane %s\n", VersionNumber);
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (!optionsEnded && arg == "--") {

@@ -110,7 +110,7 @@ void BM_PatternPass24(benchmark::State& state) {
     LoadTwentyFourElements();
     CalculateDesign();
     double levels[ScanPoints + 1];
-    const char* plane = state.range(0) ? "E" : "H";
+    const Plane plane = state.range(0) ? Plane::E : Plane::H;
     for (auto _ : state) {
         benchmark::DoNotOptimize(PatternPass(plane, levels));
     }
@@ -142,7 +142,7 @@ void BM_PatternPass3(benchmark::State& state) {
     CalculateDesign();
     double levels[ScanPoints + 1];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(PatternPass("H", levels));
+        benchmark::DoNotOptimize(PatternPass(Plane::H, levels));
     }
 }
 BENCHMARK(BM_PatternPass3)->ComputeStatistics("min", Fastest);

@@ -43,8 +43,8 @@ void BM_GainOptimiseDirectorLength24(benchmark::State& state) {
         CalculateDesign();
         state.ResumeTiming();
         HeadlessRun([&] {
-            const SearchVariable variable{'L', 12};
-            trials += LineSearch(variable, start / 20, {MeritKind::Gain, 0, "H"}).Trials;
+            const SearchVariable variable{VariableKind::Length, 12};
+            trials += LineSearch(variable, start / 20, {MeritKind::Gain, 0, {}}).Trials;
         });
     }
     state.counters["trials_per_second"] =
@@ -65,7 +65,7 @@ void BM_SideLobeTrial24(benchmark::State& state) {
         for (auto _ : state) {
             QuickEvaluateResized(7);
             float worst = 0;
-            ShowSideLobeScan("E", worst);
+            ShowSideLobeScan({Plane::E, 'E'}, worst);
             benchmark::DoNotOptimize(worst);
         }
     });

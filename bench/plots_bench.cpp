@@ -47,7 +47,7 @@ BENCHMARK(BM_PolarPattern)
 // Arguments: elements, plane (1 = E, 0 = H), drawn on a 640x350 screen (1) or not.
 void BM_SideLobeScan(benchmark::State& state) {
     Load(static_cast<int>(state.range(0)));
-    const char* plane = state.range(1) ? "E" : "H";
+    const Plane plane = state.range(1) ? Plane::E : Plane::H;
     SetScreenMode(state.range(2) ? EgaMode : TextMode);
     float worst = 0;
     for (auto _ : state) {

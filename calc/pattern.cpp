@@ -6,6 +6,7 @@
 #include "calc/common.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
+#include "engine/constants.h"
 #include "engine/evaluate.h"
 #include "engine/side_lobes.h"
 #include "platform/console.h"
@@ -23,7 +24,7 @@ int Usage(const std::string& reason) {
 
 std::string Degrees(float theta) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.6g", theta * 180 / 3.141592654);
+    std::snprintf(text, sizeof text, "%.6g", theta * 180 / Pi);
     return text;
 }
 
@@ -54,15 +55,15 @@ std::string JsonArray(int points, const float* angles, const double* values) {
 
 void PrintJson(const PolarPattern& pattern) {
     float worst = 0;
-    const SideLobeCount e = SideLobeScan("E", worst);
-    const SideLobeCount h = SideLobeScan("H", worst);
+    const SideLobeCount e = SideLobeScan(Plane::E, worst);
+    const SideLobeCount h = SideLobeScan(Plane::H, worst);
     std::string out = "{";
     out += "\"model\": \"" + CalcModelName() + "\", ";
     out += "\"angles_deg\": " + JsonArray(pattern.Points, pattern.Angle, nullptr);
     out += ", \"h_db\": " + JsonArray(pattern.Points, nullptr, pattern.AttenuationH);
     out += ", \"e_db\": " + JsonArray(pattern.Points, nullptr, pattern.AttenuationE);
-    out += ", \"beamwidth_e_deg\": " + JsonNumber(pattern.BeamwidthE * 180 / 3.141592654f);
-    out += ", \"beamwidth_h_deg\": " + JsonNumber(pattern.BeamwidthH * 180 / 3.141592654f);
+    out += ", \"beamwidth_e_deg\": " + JsonNumber(pattern.BeamwidthE * 180 / static_cast<float>(Pi));
+    out += ", \"beamwidth_h_deg\": " + JsonNumber(pattern.BeamwidthH * 180 / static_cast<float>(Pi));
     out += ", \"sidelobes\": {\"e\": " + Lobes(e) + ", \"h\": " + Lobes(h) + "}}";
     std::printf("%s\n", out.c_str());
 }
@@ -71,7 +72,7 @@ void PrintJson(const PolarPattern& pattern) {
 
 // The screen the program shows at the plot's question, in memory; the colours
 // current before are those the main display leaves.
-void DrawPatternScreen(bool linear, const std::string& plane) {
+void DrawPatternScreen(bool linear, const PlaneChoice& plane) {
     SetColours(State.MainFore, State.MainBack);
     if (linear) {
         CalculateDesign();
@@ -87,8 +88,10 @@ int CalcPattern(const CalcArguments& arguments) {
     const std::string file = arguments.Positionals[0], png = CalcTextOf(arguments, "--png");
     const bool havePlot = CalcHas(arguments, "--plot"), havePlane = CalcHas(arguments, "--plane");
     const bool linear = CalcChoiceOf(arguments, "--plot", 0) == 1;
-    // The plane as typed: the linear plot shows it so.
-    const std::string plane = CalcTextOf(arguments, "--plane", "H");
+    // The plane with its letter as typed: the linear plot shows it so. The
+    // option takes E or H in either case alone.
+    PlaneChoice plane;
+    ReadPlaneLetter(CalcTextOf(arguments, "--plane", "H"), plane);
     if (png.empty() && (havePlot || havePlane || cga)) {
         return Usage("--plot, --plane and --cga go with --png");
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calc/arguments.h"
+#include "ui/linear_plot.h"
 
 // korvane-calc pattern [--json | --png OUT.png [--plot polar|linear]
 // [--plane E|H] [--cga]] FILE. Returns the exit status.
@@ -13,4 +14,4 @@ int CalcPattern(const CalcArguments& arguments);
 // The plot screen exactly as the program shows it at its print question (the
 // polar plot, or the linear plot of plane), drawn in memory from the design
 // in State with the colours the main display leaves.
-void DrawPatternScreen(bool linear, const std::string& plane);
+void DrawPatternScreen(bool linear, const PlaneChoice& plane);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/complex_math.h"
+#include "engine/constants.h"
 #include "engine/impedance.h"
 #include "engine/moment_method.h"
 #include "engine/pattern.h"
@@ -93,7 +94,6 @@ void FactoriseAndSubstitute(int n, const int* row, double* __restrict uRe, doubl
     }
 }
 
-constexpr double TwoPi = 6.283185308;
 constexpr double Impedance120Pi = 376.99111848;
 constexpr double FourPi = 12.566370616;
 // The power ratios are kept within 1e-12 .. 1e12 (-120 .. +120 dB): a zero
@@ -206,8 +206,7 @@ void Evaluate(bool full) {
     if (State.Design.ElementLength[1] == 0) return;
     EnsureWorkArrays();
     State.MatchType = "";
-    State.WaveNumber =
-        StoredReal(static_cast<double>(State.Design.Frequency) * TwoPi / static_cast<double>(299.7925f));
+    State.WaveNumber = StoredReal(WaveNumber(static_cast<double>(State.Design.Frequency)));
     const double k = State.WaveNumber;
     const int n = EngineCount();
 

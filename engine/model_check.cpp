@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "core/design_state.h"
+#include "engine/constants.h"
 #include "engine/impedance.h"
 #include "engine/moment_method.h"
 
 namespace {
 
-constexpr double TwoPi = 6.283185308;
 // A speck of an element: |sin(kh)| below this with kh under a quarter wave.
 constexpr double ShortTolerance = 1e-3;
 // The sinusoidal current puts a current node at the centre of an element a
@@ -49,7 +49,7 @@ std::string ModelProblem() {
     const double frequency = State.Design.Frequency;
     if (!(frequency > 0) || !std::isfinite(frequency)) return " DESIGN HAS NO FREQUENCY ";
     // The wave number exactly as the evaluation forms and stores it.
-    const double k = static_cast<float>(frequency * TwoPi / static_cast<double>(299.7925f));
+    const double k = static_cast<float>(WaveNumber(frequency));
     const double pi = TwoPi / 2;
     const double wavelength = TwoPi / k;
     const bool momentMethod = State.Model == EngineModel::MomentMethod;

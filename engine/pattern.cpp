@@ -22,10 +22,6 @@ void PrepareFieldTerms(FieldTerms& terms) {
     for (int i = 1; i <= n; ++i) terms.OneMinusCosKH[i] = 1 - terms.CosKH[i];
 }
 
-bool IsEPlane(const std::string& plane) {
-    return plane == "E" || plane == "e";
-}
-
 namespace {
 
 // Arguments per sine and cosine pass of the field sums: a block of angles
@@ -206,10 +202,10 @@ double PatternLevel(const FieldTerms& terms, bool ePlane, double theta, double r
     return AttenuationAt(cosTheta, sinTheta, re, im, reference);
 }
 
-double PatternLevel(const std::string& plane, double theta, double reference) {
+double PatternLevel(Plane plane, double theta, double reference) {
     FieldTerms terms;
     PrepareFieldTerms(terms);
-    return PatternLevel(terms, IsEPlane(plane), theta, reference);
+    return PatternLevel(terms, plane == Plane::E, theta, reference);
 }
 
 int ScanAngles(float* angles) {
@@ -261,10 +257,10 @@ int PatternPass(const FieldTerms& terms, bool ePlane, double reference, double* 
     return count;
 }
 
-int PatternPass(const std::string& plane, double* levels) {
+int PatternPass(Plane plane, double* levels) {
     FieldTerms terms;
     PrepareFieldTerms(terms);
-    return PatternPass(terms, IsEPlane(plane), ReferenceLevel(terms), levels);
+    return PatternPass(terms, plane == Plane::E, ReferenceLevel(terms), levels);
 }
 
 int PatternPasses(const FieldTerms& terms, double reference, double* eLevels, double* hLevels,

@@ -20,8 +20,9 @@ struct FieldTerms {
 };
 void PrepareFieldTerms(FieldTerms& terms);
 
-// "E" (either case) selects the E plane; any other text the H plane.
-bool IsEPlane(const std::string& plane);
+// The two planes of the pattern: E, the plane of the elements, and H, the
+// plane across them.
+enum class Plane { E, H };
 
 // E(theta) = 60 * sum of I_i * f_i(theta) * exp(j k S_i cos theta), given
 // cos(theta) and sin(theta). H plane: f = 1 - cos(kh); E plane:
@@ -43,7 +44,7 @@ double ReferenceLevel();
 
 // Attenuation in dB below the reference, 0..60, at angle theta (radians).
 double PatternLevel(const FieldTerms& terms, bool ePlane, double theta, double reference);
-double PatternLevel(const std::string& plane, double theta, double reference);
+double PatternLevel(Plane plane, double theta, double reference);
 
 // The angles of a scan of one plane: 0, then steps of pi/240 (a 32-bit
 // constant added to a 32-bit angle) while the angle does not exceed pi as a
@@ -57,11 +58,11 @@ int ScanAngles(float* angles);
 // One pass over the scan angles of a plane: the attenuation at each angle
 // against the reference level of the last evaluation. Returns the count.
 // levels[p] is PatternLevel at the scan angle p, all angles computed at once.
-int PatternPass(const std::string& plane, double* levels);
+int PatternPass(Plane plane, double* levels);
 // The same from field terms and a reference level prepared by the caller.
 int PatternPass(const FieldTerms& terms, bool ePlane, double reference, double* levels);
 // Both planes in one pass (the phases of each angle serve both): eLevels and
-// hLevels as PatternPass("E") and PatternPass("H") give them.
+// hLevels as PatternPass(Plane::E) and PatternPass(Plane::H) give them.
 // eRelative and hRelative, when given, receive the levels in dB relative to
 // the reference without any limit (above 0 where the field is stronger than
 // the forward one; -1000 for a zero field).

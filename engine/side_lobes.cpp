@@ -26,7 +26,7 @@ void FinishSideLobeCount(SideLobeCount& count, float a) {
     if (a < count.Least) count.Least = a;
 }
 
-SideLobeCount SideLobeScan(const std::string& plane, float& worst, SideLobeScanPoints* points) {
+SideLobeCount SideLobeScan(Plane plane, float& worst, SideLobeScanPoints* points) {
     double levels[ScanPoints + 1];
     float angles[ScanPoints + 1];
     const int count = PatternPass(plane, levels);

@@ -35,10 +35,8 @@ struct SideLobeScanPoints {
     int16_t LobesSoFar[ScanPoints + 1];
 };
 
-// The side-lobe scan of a plane ("E" in either case: the E plane, any other
-// text the H plane) from the currents of the last evaluation: counts the side
-// lobes and sets worst to the smallest attenuation among them in dB, or to
-// FrontToBack when there is none. With points, every scan point is kept there
-// as well. Returns the count. Nothing is drawn.
-SideLobeCount SideLobeScan(const std::string& plane, float& worst,
-                           SideLobeScanPoints* points = nullptr);
+// The side-lobe scan of a plane from the currents of the last evaluation:
+// counts the side lobes and sets worst to the smallest attenuation among them
+// in dB, or to FrontToBack when there is none. With points, every scan point
+// is kept there as well. Returns the count. Nothing is drawn.
+SideLobeCount SideLobeScan(Plane plane, float& worst, SideLobeScanPoints* points = nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/number_form.h"
 
 constexpr int ScreenRows = 25;
@@ -62,9 +63,7 @@ int BorderColour();
 
 // ---- Keyboard ----
 // A key is "" (nothing), one character, or two characters: "\0" followed by
-// the scan code of an extended key.
-constexpr int KeyHome = 71, KeyUp = 72, KeyPgUp = 73, KeyLeft = 75, KeyRight = 77, KeyEnd = 79,
-              KeyDown = 80, KeyPgDn = 81, KeyIns = 82, KeyDel = 83, KeyF1 = 59, KeyF10 = 68;
+// the scan code of an extended key (platform/keys.h).
 
 // Returns a key or "" at once. Shows the latest frame first.
 std::string PollKey();

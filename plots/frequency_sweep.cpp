@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/design_state.h"
+#include "core/version.h"
 #include "engine/evaluate.h"
 #include "engine/model_check.h"
 #include "platform/console.h"
@@ -30,7 +31,7 @@ const AxisText SweepTexts[] = {
     {22, 41, "-"},  {3, 60, "Zin REAL"}, {14, 60, "Zin IMAG"},
 };
 
-const char* const Caption = "                                  KORVANE  VER 4.1 QZ5ORB ";
+const std::string Caption = std::string(34, ' ') + PlotCaption;
 constexpr int SweepPoints = 51;
 
 // The scaled, rounded row of a point whose unscaled row is y; false when it
@@ -175,10 +176,7 @@ int DrawFrequencySweep(float from, float to) {
 
 void FinishSweep() {
     PrintOrContinue(25, 10);
-    State.Results.Gain = 0;
-    State.Results.FrontToBack = 0;
-    State.Results.ZinReal = 0;
-    State.Results.ZinImag = 0;
+    ClearResults();
 }
 
 void FrequencySweep() {

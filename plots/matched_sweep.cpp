@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/design_state.h"
+#include "core/version.h"
 #include "engine/complex_math.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const char* const Caption = "                                  KORVANE  VER 4.1 QZ5ORB ";
+const std::string Caption = std::string(34, ' ') + PlotCaption;
 constexpr int MatchedSweepPoints = 101;
 
 }  // namespace

@@ -60,36 +60,45 @@ std::string Band(const uint8_t* pixels, int height, int band) {
     return LeftMargin + BitImageCommand(height) + BandData(pixels, height, band);
 }
 
+// One piece of the bit image as the printer is sent it: its bytes, whether a
+// line end follows them, and whether it is a band (the screen is kept up to
+// date after each band).
+struct PrintPiece {
+    std::string Bytes;
+    bool LineEnd;
+    bool IsBand;
+};
+
+// The bit image after the header: the band spacing, five blank lines, the
+// bands, five blank lines and the normal spacing.
+std::vector<PrintPiece> BitImagePieces(const uint8_t* pixels, int height, bool ibmPrinter) {
+    std::vector<PrintPiece> pieces;
+    pieces.push_back({BandSpacing(height), false, false});
+    if (ibmPrinter) pieces.push_back({ApplySpacing(), false, false});
+    for (int i = 0; i < 5; ++i) pieces.push_back({"", true, false});
+    for (int b = 0; b < Bands; ++b) pieces.push_back({Band(pixels, height, b), true, true});
+    for (int i = 0; i < 5; ++i) pieces.push_back({"", true, false});
+    pieces.push_back({std::string{Esc, 'A', 12}, true, false});
+    if (ibmPrinter) pieces.push_back({ApplySpacing(), false, false});
+    return pieces;
+}
+
 // The whole print; returns at the first piece the user gave up on.
 void SendPlot(const uint8_t* pixels, int height) {
-    const bool ibm = State.IbmPrinter != False;
     for (const std::string& line : PrintedHeaderLines()) {
         PrinterWriteLine(line);
         if (!Sent()) return;
     }
     PrinterSetWidth(255);
-    PrinterWrite(BandSpacing(height));
-    if (!Sent()) return;
-    if (ibm) {
-        PrinterWrite(ApplySpacing());
+    for (const PrintPiece& piece : BitImagePieces(pixels, height, State.IbmPrinter != False)) {
+        if (piece.LineEnd) {
+            PrinterWriteLine(piece.Bytes);
+        } else {
+            PrinterWrite(piece.Bytes);
+        }
         if (!Sent()) return;
+        if (piece.IsBand) MaybePresent();
     }
-    for (int i = 0; i < 5; ++i) {
-        PrinterWriteLine("");
-        if (!Sent()) return;
-    }
-    for (int b = 0; b < Bands; ++b) {
-        PrinterWriteLine(Band(pixels, height, b));
-        if (!Sent()) return;
-        MaybePresent();
-    }
-    for (int i = 0; i < 5; ++i) {
-        PrinterWriteLine("");
-        if (!Sent()) return;
-    }
-    PrinterWriteLine(std::string{Esc, 'A', 12});
-    if (!Sent()) return;
-    if (ibm) PrinterWrite(ApplySpacing());
 }
 
 bool IsKey(const std::string& key, char letter) {
@@ -99,13 +108,11 @@ bool IsKey(const std::string& key, char letter) {
 }  // namespace
 
 std::string PlotBitImage(const uint8_t* pixels, int height, bool ibmPrinter) {
-    std::string bytes = BandSpacing(height);
-    if (ibmPrinter) bytes += ApplySpacing();
-    for (int i = 0; i < 5; ++i) bytes += "\r\n";
-    for (int b = 0; b < Bands; ++b) bytes += Band(pixels, height, b) + "\r\n";
-    for (int i = 0; i < 5; ++i) bytes += "\r\n";
-    bytes += std::string{Esc, 'A', 12} + "\r\n";
-    if (ibmPrinter) bytes += ApplySpacing();
+    std::string bytes;
+    for (const PrintPiece& piece : BitImagePieces(pixels, height, ibmPrinter)) {
+        bytes += piece.Bytes;
+        if (piece.LineEnd) bytes += "\r\n";
+    }
     return bytes;
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/design_state.h"
+#include "core/version.h"
+#include "engine/constants.h"
 #include "engine/evaluate.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -29,7 +31,7 @@ constexpr Spoke Spokes[] = {
 
 void DrawFrame(double s) {
     const int axis = State.AxisColour;
-    TextAt(2, 1, " KORVANE  version 4.1");
+    TextAt(2, 1, VersionBanner);
     TextAt(3, 1, "                  0 DEG                                   0 DEG ");
     TextAt(22, 1, "                H PATTERN        10 dB PER DIV.         E PATTERN     ");
     for (double radius : Rings) {
@@ -99,7 +101,7 @@ void DrawPolarPlot() {
     }
     PlaceCursor(24, 1);
     PrintUsing("3DB BEAMWIDTHS (DEG) E= ###.#  H= ###.#           ",
-               {pattern.BeamwidthE * 180 / 3.141592654, pattern.BeamwidthH * 180 / 3.141592654});
+               {pattern.BeamwidthE * 180 / Pi, pattern.BeamwidthH * 180 / Pi});
 }
 
 void PolarPlot() {

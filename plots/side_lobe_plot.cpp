@@ -1,6 +1,5 @@
 #include "plots/side_lobe_plot.h"
 
-#include <cctype>
 #include <cstdint>
 
 #include "core/design_state.h"
@@ -14,20 +13,10 @@
 #include "ui/main_display.h"
 #include "ui/makewind.h"
 
-namespace {
-
-bool IsPlaneLetter(const std::string& text) {
-    if (text.size() != 1) return false;
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    return c == 'E' || c == 'H';
-}
-
-}  // namespace
-
-void DrawSideLobePlot(const std::string& plane) {
+void DrawSideLobePlot(const PlaneChoice& plane) {
     DrawLinearPlotFrame(plane);
     float worst = 0;
-    const SideLobeCount count = DrawSideLobeScan(plane, worst, true);
+    const SideLobeCount count = DrawSideLobeScan(plane.Which, worst, true);
     PlaceCursor(25, 1);
     PrintUsing("NUMBER OF SIDE LOBES =  ###", {static_cast<int>(count.Count)});
     PlaceCursor(25, 1);
@@ -50,13 +39,13 @@ void SideLobePlot() {
     int16_t explode = True;
     int16_t shadow = True;
     MakeWindow(10, 20, 15, 60, 1, State.PopFore, State.PopBack, explode, shadow, "SIDE LOBE PLOT");
-    std::string plane;
+    PlaneChoice plane;
     for (;;) {
         int key = 0;
-        plane =
+        const std::string typed =
             TextField("PLOT TYPE (E OR H)  : ", "H", 14, 25, 1, State.PopFore, State.PopBack, key);
         if (key == ExitEsc || key == ExitInvalid) return;
-        if (IsPlaneLetter(plane)) break;
+        if (ReadPlaneLetter(typed, plane)) break;
     }
     DrawMainDisplay();
 

@@ -133,7 +133,9 @@ void DrawInProcess(bool linear, const std::string& plane, bool ega) {
     State.EgaGraphics = ega ? True : False;
     // The same design as the file: the reference design is REF144.KVN.
     PutReferenceDesign();
-    DrawPatternScreen(linear, plane);
+    PlaneChoice choice;
+    EXPECT_TRUE(ReadPlaneLetter(plane, choice)) << plane;
+    DrawPatternScreen(linear, choice);
 }
 
 TEST_F(CalcPatternTest, PngIsTheScreenTheProgramDraws) {
@@ -234,7 +236,7 @@ TEST_F(CalcPatternTest, Prn2PngWritesThePrintedPage) {
         const size_t before = HeadlessPrinterBytes().size();
         HeadlessRun([] {
             CalculateDesign();
-            DrawSideLobePlot("H");
+            DrawSideLobePlot({Plane::H, 'H'});
             PrintPlot();
         });
         const std::string screenPng = Dir + "/screen.png";

@@ -478,14 +478,14 @@ TEST(EnginePattern, ScanAnglesAndLevels) {
     LoadThreeElementReference();
     CalculateDesign();
     const double reference = ReferenceLevel();
-    EXPECT_NEAR(PatternLevel("H", 0, reference), 0, 1e-6);
-    EXPECT_NEAR(PatternLevel("E", 0, reference), 0, 1e-6);
+    EXPECT_NEAR(PatternLevel(Plane::H, 0, reference), 0, 1e-6);
+    EXPECT_NEAR(PatternLevel(Plane::E, 0, reference), 0, 1e-6);
     // Straight behind in the H plane: the front-to-back ratio.
-    EXPECT_NEAR(PatternLevel("H", angles[ScanPoints - 1], reference), State.Results.FrontToBack, 1e-3);
+    EXPECT_NEAR(PatternLevel(Plane::H, angles[ScanPoints - 1], reference), State.Results.FrontToBack, 1e-3);
 
     double h[ScanPoints + 1], e[ScanPoints + 1];
-    ASSERT_EQ(PatternPass("H", h), ScanPoints);
-    ASSERT_EQ(PatternPass("e", e), ScanPoints);
+    ASSERT_EQ(PatternPass(Plane::H, h), ScanPoints);
+    ASSERT_EQ(PatternPass(Plane::E, e), ScanPoints);
     for (int p = 0; p < ScanPoints; ++p) {
         EXPECT_GE(h[p], 0);
         EXPECT_LE(h[p], 60);
@@ -517,12 +517,12 @@ TEST(EnginePattern, PassesGiveThePointLevelsExactly) {
         ASSERT_EQ(ScanAngles(angles), ScanPoints);
         const double reference = ReferenceLevel();
         double h[ScanPoints + 1], e[ScanPoints + 1], bothE[ScanPoints + 1], bothH[ScanPoints + 1];
-        ASSERT_EQ(PatternPass("H", h), ScanPoints);
-        ASSERT_EQ(PatternPass("E", e), ScanPoints);
+        ASSERT_EQ(PatternPass(Plane::H, h), ScanPoints);
+        ASSERT_EQ(PatternPass(Plane::E, e), ScanPoints);
         ASSERT_EQ(PatternPasses(bothE, bothH), ScanPoints);
         for (int p = 0; p < ScanPoints; ++p) {
-            EXPECT_EQ(h[p], PatternLevel("H", angles[p], reference)) << design << " " << p;
-            EXPECT_EQ(e[p], PatternLevel("E", angles[p], reference)) << design << " " << p;
+            EXPECT_EQ(h[p], PatternLevel(Plane::H, angles[p], reference)) << design << " " << p;
+            EXPECT_EQ(e[p], PatternLevel(Plane::E, angles[p], reference)) << design << " " << p;
             EXPECT_EQ(bothE[p], e[p]) << design << " " << p;
             EXPECT_EQ(bothH[p], h[p]) << design << " " << p;
         }
@@ -551,8 +551,8 @@ TEST(EnginePattern, LevelsAboveTheForwardLevelCountAsZero) {
     CalculateDesign();
     ASSERT_LT(State.Results.FrontToBack, 0);
     const double reference = ReferenceLevel();
-    EXPECT_EQ(PatternLevel("H", Pi, reference), 0);
-    EXPECT_NEAR(PatternLevel("H", 0, reference), 0, 1e-6);
+    EXPECT_EQ(PatternLevel(Plane::H, Pi, reference), 0);
+    EXPECT_NEAR(PatternLevel(Plane::H, 0, reference), 0, 1e-6);
 }
 
 }  // namespace

@@ -89,8 +89,8 @@ class SideLobeScanTest : public ::testing::Test {
 TEST_F(SideLobeScanTest, WorstIsTheStrongestLobeOfEachPlane) {
     LongBeam();
     CalculateDesign();
-    for (const char* plane : {"E", "H", "e", "x"}) {
-        SCOPED_TRACE(plane);
+    for (const Plane plane : {Plane::E, Plane::H}) {
+        SCOPED_TRACE(plane == Plane::E ? "E" : "H");
         std::vector<double> levels(ScanPoints + 1);
         levels.resize(PatternPass(plane, levels.data()));
         ASSERT_EQ(levels.size(), 241u);
@@ -121,7 +121,7 @@ TEST_F(SideLobeScanTest, WithoutSideLobesWorstIsTheFrontToBackRatio) {
     State.Design.ElementLength[1] = State.Design.ElementLength[2];
     State.Results.FrontToBack = 42.5f;
     float worst = 0;
-    const SideLobeCount count = SideLobeScan("H", worst);
+    const SideLobeCount count = SideLobeScan(Plane::H, worst);
     EXPECT_EQ(count.Count, 0);
     EXPECT_FLOAT_EQ(worst, 42.5f);
 }
@@ -131,7 +131,7 @@ TEST_F(SideLobeScanTest, HPlaneLastPointIsTheFrontToBackRatio) {
     PutReferenceDesign();
     CalculateDesign();
     std::vector<double> levels(ScanPoints + 1);
-    const int n = PatternPass("H", levels.data());
+    const int n = PatternPass(Plane::H, levels.data());
     EXPECT_NEAR(levels[0], 0, 1e-6);
     EXPECT_NEAR(levels[n - 1], std::clamp(State.Results.FrontToBack, 0.f, 60.f), 0.01);
 }
@@ -152,8 +152,8 @@ TEST_F(SideLobeScanTest, ForwardDirectionIsExactlyTheReference) {
         design();
         if (design == LongBeam) CalculateDesign();
         const double reference = ReferenceLevel();
-        for (const char* plane : {"E", "H"}) {
-            SCOPED_TRACE(plane);
+        for (const Plane plane : {Plane::E, Plane::H}) {
+            SCOPED_TRACE(plane == Plane::E ? "E" : "H");
             EXPECT_EQ(PatternLevel(plane, 0, reference), 0.0);
             std::vector<double> levels(ScanPoints + 1);
             PatternPass(plane, levels.data());
@@ -170,12 +170,12 @@ TEST_F(SideLobeScanTest, BackwardMainLobeOpensNoLobeAtTheFront) {
     ReversedBeam();
     State.Results.FrontToBack = -12.5f;
     std::vector<double> levels(ScanPoints + 1);
-    const int n = PatternPass("H", levels.data());
+    const int n = PatternPass(Plane::H, levels.data());
     // Above the forward level from just off it to the back: 0 dB throughout,
     // so no fall and no lobe.
     for (int p = 1; p < n; ++p) ASSERT_EQ(levels[p], 0.0) << p;
     float worst = 0;
-    const SideLobeCount count = SideLobeScan("H", worst);
+    const SideLobeCount count = SideLobeScan(Plane::H, worst);
     EXPECT_EQ(count.Count, 0);
     EXPECT_FLOAT_EQ(worst, -12.5f);
 }
@@ -186,8 +186,8 @@ TEST_F(SideLobeScanTest, KeepsEveryPointItScannedAndDrawsNothing) {
     CalculateDesign();
     SetColours(15, 1);
     SetScreenMode(EgaMode);
-    for (const char* plane : {"E", "H"}) {
-        SCOPED_TRACE(plane);
+    for (const Plane plane : {Plane::E, Plane::H}) {
+        SCOPED_TRACE(plane == Plane::E ? "E" : "H");
         std::vector<double> levels(ScanPoints + 1);
         std::vector<float> angles(ScanPoints + 1);
         const int n = PatternPass(plane, levels.data());

@@ -183,7 +183,7 @@ TEST_F(PatternPlotTest, BeamwidthIsTwiceTheFirstAngleThreeDbDown) {
     auto firstDown = [](double length) {
         State.Design.ElementLength[1] = static_cast<float>(length);
         double levels[ScanPoints + 1];
-        const int n = PatternPass("E", levels);
+        const int n = PatternPass(Plane::E, levels);
         for (int p = 0; p < n; ++p)
             if (levels[p] >= 3) return p;
         return n;
@@ -294,8 +294,9 @@ TEST_F(PatternPlotTest, LinearPlotSummaryOfTheSideLobes) {
         EXPECT_EQ(HeadlessRun(SideLobePlot), -1);
         ASSERT_EQ(ScreenMode(), EgaMode);
         float worst = 0;
-        const std::string plane = c.Plane;
-        const SideLobeCount count = SideLobeScan(plane, worst);
+        PlaneChoice plane;
+        ASSERT_TRUE(ReadPlaneLetter(c.Plane, plane));
+        const SideLobeCount count = SideLobeScan(plane.Which, worst);
         ASSERT_GT(count.Count, 0);
         EXPECT_EQ(Trimmed(GraphicsRow(25)),
                   FormatPicture(" ### SIDE LOBES, AVG. ###.#  MAX. ###.#  dB DOWN     ",
@@ -362,14 +363,14 @@ TEST_F(PatternPlotTest, ShownScanDrawsTheLinearPlotAndLeavesAClearedTextScreen) 
     State.EgaGraphics = True;
     CalculateDesign();
     float expected = 0;
-    const SideLobeCount count = SideLobeScan("e", expected);
+    const SideLobeCount count = SideLobeScan(Plane::E, expected);
     ASSERT_GT(count.Count, 0);
     float worst = -1;
     bool drawn = false;
     HeadlessRun([&] {
-        DrawLinearPlotFrame("e");
+        DrawLinearPlotFrame({Plane::E, 'e'});
         drawn = GraphicsTextChar(4, 32) == 'e' && GraphicsPoint(50, 100) == State.AxisColour;
-        ShowSideLobeScan("e", worst);
+        ShowSideLobeScan({Plane::E, 'e'}, worst);
     });
     EXPECT_TRUE(drawn);
     EXPECT_FLOAT_EQ(worst, expected);

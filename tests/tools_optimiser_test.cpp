@@ -142,10 +142,9 @@ class SelectionMoveTest : public OptimiserTest, public ::testing::WithParamInter
 TEST_P(SelectionMoveTest, HighlightReachesField) {
     const MoveCase& c = GetParam();
     MakeDesign(c.Elements);
-    char letter = 0;
-    int element = -1;
+    SearchVariable variable{VariableKind::Diameter, -1};
     HeadlessKeys(c.Keys);
-    EXPECT_EQ(HeadlessRun([&] { SelectVariable(letter, element); }), -1);
+    EXPECT_EQ(HeadlessRun([&] { SelectVariable(variable); }), -1);
     EXPECT_EQ(CursorRow(), c.Expected.Row);
     EXPECT_EQ(CursorColumn(), c.Expected.Column);
     // The highlight: the entry in reverse colours.
@@ -160,16 +159,16 @@ INSTANTIATE_TEST_SUITE_P(Moves, SelectionMoveTest, ::testing::ValuesIn(MoveCases
 TEST_F(OptimiserTest, SelectionLettersAndElements) {
     struct Case {
         const char* Keys;
-        char Letter;
+        VariableKind Kind;
         int Element;
     };
     const Case cases[] = {
-        {"{ENTER}", 'F', 0},
-        {"{DOWN}{DOWN}{ENTER}", 'S', 2},
-        {"{DOWN}{RIGHT}{HOME}", 'L', 1},
-        {"{LEFT}{END}", 'D', 15},
-        {"{DOWN}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{DEL}", 'L', 13},
-        {"{DOWN}{ESC}", 'E', 1},
+        {"{ENTER}", VariableKind::Frequency, 0},
+        {"{DOWN}{DOWN}{ENTER}", VariableKind::Spacing, 2},
+        {"{DOWN}{RIGHT}{HOME}", VariableKind::Length, 1},
+        {"{LEFT}{END}", VariableKind::Diameter, 15},
+        {"{DOWN}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{DEL}", VariableKind::Length, 13},
+        {"{DOWN}{ESC}", VariableKind::None, 1},
     };
     for (const Case& c : cases) {
         ResetState();
@@ -181,20 +180,19 @@ TEST_F(OptimiserTest, SelectionLettersAndElements) {
         State.Results.ZinImag = -5;
         State.BoomDiameter = 0.02f;
         State.BoomFactor = 0.5f;
-        char letter = 0;
-        int element = -1;
+        SearchVariable variable{VariableKind::Diameter, -1};
         HeadlessKeys(c.Keys);
-        EXPECT_EQ(HeadlessRun([&] { SelectVariable(letter, element); }), 0) << c.Keys;
-        EXPECT_EQ(letter, c.Letter) << c.Keys;
-        if (c.Letter != 'F') {
-            EXPECT_EQ(element, c.Element) << c.Keys;
+        EXPECT_EQ(HeadlessRun([&] { SelectVariable(variable); }), 0) << c.Keys;
+        EXPECT_EQ(variable.Kind, c.Kind) << c.Keys;
+        if (c.Kind != VariableKind::Frequency) {
+            EXPECT_EQ(variable.Element, c.Element) << c.Keys;
         }
         EXPECT_EQ(State.Results.Gain, 0) << c.Keys;
         EXPECT_EQ(State.Results.FrontToBack, 0) << c.Keys;
         EXPECT_EQ(State.Results.ZinReal, 0) << c.Keys;
         EXPECT_EQ(State.Results.ZinImag, 0) << c.Keys;
         // Only leaving the frequency field takes the boom correction off.
-        EXPECT_EQ(State.BoomDiameter, c.Letter == 'F' ? 0.0f : 0.02f) << c.Keys;
+        EXPECT_EQ(State.BoomDiameter, c.Kind == VariableKind::Frequency ? 0.0f : 0.02f) << c.Keys;
     }
 }
 
@@ -202,11 +200,10 @@ TEST_F(OptimiserTest, EscOnFrequencyCancelsButClearsBoom) {
     MakeDesign(5);
     State.BoomDiameter = 0.02f;
     State.BoomFactor = 0.5f;
-    char letter = 0;
-    int element = -1;
+    SearchVariable variable{VariableKind::Diameter, -1};
     HeadlessKeys("{ESC}");
-    EXPECT_EQ(HeadlessRun([&] { SelectVariable(letter, element); }), 0);
-    EXPECT_EQ(letter, 'E');
+    EXPECT_EQ(HeadlessRun([&] { SelectVariable(variable); }), 0);
+    EXPECT_EQ(variable.Kind, VariableKind::None);
     EXPECT_EQ(State.BoomDiameter, 0);
     EXPECT_EQ(HeadlessRow(21).find("BOOM"), std::string::npos);
 }
@@ -215,10 +212,9 @@ TEST_F(OptimiserTest, SelectionShowsLengthsWithBoomCorrection) {
     MakeDesign(3);
     State.BoomDiameter = 0.05f;
     State.BoomFactor = 0.5f;
-    char letter = 0;
-    int element = -1;
+    SearchVariable variable{VariableKind::Diameter, -1};
     HeadlessKeys("{DOWN}{RIGHT}");
-    EXPECT_EQ(HeadlessRun([&] { SelectVariable(letter, element); }), -1);
+    EXPECT_EQ(HeadlessRun([&] { SelectVariable(variable); }), -1);
     // 1.030 m stored, 1.055 m shown, highlighted and after the highlight.
     EXPECT_EQ(HeadlessRow(9).substr(19, 6), " 1.055");
 }
@@ -442,7 +438,9 @@ float WorstLobe(const std::string& plane) {
     const DesignState kept = State;
     CalculateDesign();
     float worst = 0;
-    SideLobeScan(plane, worst);
+    PlaneChoice choice;
+    EXPECT_TRUE(ReadPlaneLetter(plane, choice)) << plane;
+    SideLobeScan(choice.Which, worst);
     State = kept;
     return worst;
 }

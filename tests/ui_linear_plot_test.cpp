@@ -27,6 +27,28 @@ TEST(LinearPlotPosition, RoundsHalvesToEven) {
     EXPECT_EQ(LinearPlotY(12.5f), 42);  // 41.5 to 42
 }
 
+// A typed letter names its plane in either case and keeps the case typed;
+// anything else names none and leaves the choice as it was.
+TEST(PlaneLetter, NamesThePlaneAndKeepsTheLetterAsTyped) {
+    const struct {
+        const char* Typed;
+        bool Named;
+        Plane Which;
+        char Letter;
+    } cases[] = {
+        {"E", true, Plane::E, 'E'}, {"e", true, Plane::E, 'e'}, {"H", true, Plane::H, 'H'},
+        {"h", true, Plane::H, 'h'}, {"x", false, Plane::H, 'x'}, {"", false, Plane::H, 'x'},
+        {"EH", false, Plane::H, 'x'}, {" E", false, Plane::H, 'x'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.Typed + "\"");
+        PlaneChoice choice{Plane::H, 'x'};
+        EXPECT_EQ(ReadPlaneLetter(c.Typed, choice), c.Named);
+        EXPECT_EQ(choice.Which, c.Which);
+        EXPECT_EQ(choice.Letter, c.Letter);
+    }
+}
+
 void LongBeam() {
     ResetState();
     PutTwentyFourElementDesign();
@@ -53,7 +75,7 @@ TEST_F(LinearPlotScanTest, DrawsEveryPointOnTheGraphicsScreenAndNothingInText) {
     State.PlotColour = 14;
     CalculateDesign();
     float worst = 0;
-    DrawSideLobeScan("E", worst);
+    DrawSideLobeScan(Plane::E, worst);
     EXPECT_EQ(ScreenMode(), TextMode);
 
     for (int mode : {EgaMode, CgaMode}) {
@@ -63,9 +85,9 @@ TEST_F(LinearPlotScanTest, DrawsEveryPointOnTheGraphicsScreenAndNothingInText) {
         const double s = mode == EgaMode ? 1.75 : 1.0;
         std::vector<double> levels(ScanPoints + 1);
         std::vector<float> angles(ScanPoints + 1);
-        const int n = PatternPass("E", levels.data());
+        const int n = PatternPass(Plane::E, levels.data());
         ScanAngles(angles.data());
-        DrawSideLobeScan("E", worst);
+        DrawSideLobeScan(Plane::E, worst);
         const int lit = mode == EgaMode ? 14 : 1;
         EXPECT_EQ(GraphicsPoint(50, static_cast<int>(4 * s + 0.5)), lit);
         int drawn = 0;
@@ -94,14 +116,16 @@ TEST_F(LinearPlotScanTest, DrawnScanCountsAsTheEngineAndShowsTheCountOnRequest) 
     CalculateDesign();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Plane) + (c.ShowCount ? " with the count" : ""));
+        PlaneChoice plane;
+        ASSERT_TRUE(ReadPlaneLetter(c.Plane, plane));
         SetColours(15, 1);
         SetScreenMode(EgaMode);
         SideLobeScanPoints points;
         float expected = 0;
-        const SideLobeCount engine = SideLobeScan(c.Plane, expected, &points);
+        const SideLobeCount engine = SideLobeScan(plane.Which, expected, &points);
         ASSERT_GT(engine.Count, 1);
         float worst = -1;
-        const SideLobeCount drawn = DrawSideLobeScan(c.Plane, worst, c.ShowCount);
+        const SideLobeCount drawn = DrawSideLobeScan(plane.Which, worst, c.ShowCount);
         EXPECT_EQ(drawn.Count, engine.Count);
         EXPECT_FLOAT_EQ(drawn.Sum, engine.Sum);
         EXPECT_FLOAT_EQ(worst, expected);

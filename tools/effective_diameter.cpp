@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/design_state.h"
+#include "engine/constants.h"
 #include "platform/console.h"
 #include "ui/fields.h"
 #include "ui/main_display.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr double Pi = 3.141592654;
 
 enum class Section { Rectangle, Angle, Folded };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/design_state.h"
+#include "engine/constants.h"
 #include "engine/complex_math.h"
 #include "engine/evaluate.h"
 #include "ui/fields.h"
@@ -16,10 +17,9 @@ const char* const MatchNotPossible = "MATCH NOT POSSIBLE, TRY DIFFERENT VALUES";
 
 namespace {
 
-constexpr double TwoPi = 6.283185308;
 // The single-precision 2 pi of the arm-length formula.
 constexpr double ArmTwoPi = 6.28319;
-constexpr double Wavelength = 299.79;  // metres times MHz
+constexpr double Wavelength = RoundedLightSpeed;  // metres times MHz
 constexpr double GammaCapacitance = 159154.94307;
 constexpr double TeeCapacitance = 318309.88614;
 

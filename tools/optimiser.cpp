@@ -6,7 +6,6 @@
 #include "tools/optimiser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "core/design_limits.h"
@@ -16,6 +15,7 @@
 #include "engine/side_lobes.h"
 #include "platform/console.h"
 #include "platform/system.h"
+#include "ui/element_table.h"
 #include "ui/fields.h"
 #include "ui/linear_plot.h"
 #include "ui/main_display.h"
@@ -23,7 +23,9 @@
 
 namespace {
 
-constexpr int KeyEsc = 27;
+int ElementOf(FieldCursor cursor) {
+    return cursor.Column < 3 ? cursor.Row : cursor.Row + RightHalfFirst - 1;
+}
 
 // The field of the selection grid: the prompt, screen place and picture.
 struct GridField {
@@ -35,13 +37,10 @@ struct GridField {
 
 GridField FieldAt(FieldCursor cursor) {
     if (cursor.Column == 0 && cursor.Row == 0) return {"FREQUENCY: ", 5, 2, "####.###"};
-    static const int columns[] = {8, 20, 30, 48, 60, 70};
-    static const char* pictures[] = {"##.###", "##.###", "#.####"};
-    return {"", cursor.Row + 8, columns[cursor.Column], pictures[cursor.Column % 3]};
-}
-
-int ElementOf(FieldCursor cursor) {
-    return cursor.Column < 3 ? cursor.Row : cursor.Row + 12;
+    const int element = ElementOf(cursor);
+    const int value = cursor.Column % 3;
+    return {"", ElementRow(element), ElementValueColumn(element, value),
+            ElementValueFields[value].Picture};
 }
 
 bool InsideGrid(FieldCursor cursor) {
@@ -64,19 +63,20 @@ float ShownValue(FieldCursor cursor) {
     }
 }
 
-char LetterOf(FieldCursor cursor) {
-    if (cursor.Row == 0) return 'F';
-    static const char letters[] = {'S', 'L', 'D'};
-    return letters[cursor.Column % 3];
+VariableKind KindOf(FieldCursor cursor) {
+    if (cursor.Row == 0) return VariableKind::Frequency;
+    static const VariableKind kinds[] = {VariableKind::Spacing, VariableKind::Length,
+                                         VariableKind::Diameter};
+    return kinds[cursor.Column % 3];
 }
 
 float& VariableRef(const SearchVariable& variable) {
-    switch (variable.Letter) {
-        case 'S':
+    switch (variable.Kind) {
+        case VariableKind::Spacing:
             return State.Design.ElementSpacing[variable.Element];
-        case 'L':
+        case VariableKind::Length:
             return State.Design.ElementLength[variable.Element];
-        case 'D':
+        case VariableKind::Diameter:
             return State.Design.ElementDiameter[variable.Element];
         default:
             return State.Design.Frequency;
@@ -85,12 +85,12 @@ float& VariableRef(const SearchVariable& variable) {
 
 // The evaluation of the variable's kind after a change.
 void EvaluateVariable(const SearchVariable& variable) {
-    switch (variable.Letter) {
-        case 'F':
+    switch (variable.Kind) {
+        case VariableKind::Frequency:
             CalculateDesign();
             break;
-        case 'L':
-        case 'D':
+        case VariableKind::Length:
+        case VariableKind::Diameter:
             QuickEvaluateResized(variable.Element);
             break;
         default:
@@ -106,10 +106,10 @@ void EvaluateVariable(const SearchVariable& variable) {
 void VariableLimits(const SearchVariable& variable, float& lowest, float& highest) {
     lowest = MinDimension;
     highest = MaxDimension;
-    if (variable.Letter == 'F') {
+    if (variable.Kind == VariableKind::Frequency) {
         lowest = MinFrequency;
         highest = MaxFrequency;
-    } else if (variable.Letter == 'L') {
+    } else if (variable.Kind == VariableKind::Length) {
         const float correction = State.BoomDiameter * State.BoomFactor;
         lowest = std::max(MinDimension, MinDimension - correction);
         highest = std::min(MaxDimension, MaxDimension - correction);
@@ -152,7 +152,7 @@ float MeritOf(const SearchGoal& goal, bool shown = true) {
                 ShowSideLobeScan(goal.Plane, worst, due);
                 if (due) TrialFrameShown();
             } else {
-                SideLobeScan(goal.Plane, worst);
+                SideLobeScan(goal.Plane.Which, worst);
             }
             return worst;
         }
@@ -251,20 +251,16 @@ FieldCursor MoveFieldCursor(FieldCursor cursor, int scan, int count) {
     }
 }
 
-void SelectVariable(char& letter, int& element) {
-    State.Results.Gain = 0;
-    State.Results.FrontToBack = 0;
-    State.Results.ZinReal = 0;
-    State.Results.ZinImag = 0;
+void SelectVariable(SearchVariable& variable) {
+    ClearResults();
     DrawMainDisplay();
-    letter = 'E';
-    element = 0;
+    variable = {};
     FieldCursor cursor;
     for (;;) {
         ShowStatus(" SELECT A FIELD TO VARY USING THE ARROW KEYS , ENTER TO SELECT ");
         if (!InsideGrid(cursor)) {
             ShowStatus("ERROR");
-            letter = 'E';
+            variable.Kind = VariableKind::None;
             return;
         }
         const GridField field = FieldAt(cursor);
@@ -274,13 +270,13 @@ void SelectVariable(char& letter, int& element) {
             cursor = MoveFieldCursor(cursor, key, State.Design.ElementCount);
             continue;
         }
-        letter = LetterOf(cursor);
-        element = cursor.Row == 0 ? 0 : ElementOf(cursor);
-        if (letter == 'F') {
+        variable.Kind = KindOf(cursor);
+        variable.Element = cursor.Row == 0 ? 0 : ElementOf(cursor);
+        if (variable.Kind == VariableKind::Frequency) {
             State.BoomDiameter = 0;
             DrawMainDisplay();
         }
-        if (key == KeyEsc) letter = 'E';
+        if (key == KeyEsc) variable.Kind = VariableKind::None;
         return;
     }
 }
@@ -309,10 +305,6 @@ bool CancelAfterTrial(const SearchGoal& goal) {
 }
 
 }  // namespace
-
-float VariableValue(const SearchVariable& variable) {
-    return VariableRef(variable);
-}
 
 float ParabolicStep(float x0, float h, float yLow, float y0, float yHigh) {
     const float denominator = 2 * yLow - 4 * y0 + 2 * yHigh;
@@ -431,15 +423,13 @@ bool RefusedBeforeRun() {
 void RunOptimiser(const SearchGoal& goal) {
     DrawMainDisplay();
     SearchVariable variable;
-    SelectVariable(variable.Letter, variable.Element);
+    SelectVariable(variable);
     if (CancelRequested()) return;
-    if (variable.Letter == 'S' && variable.Element == 1) {
+    if (variable.Kind == VariableKind::Spacing && variable.Element == 1) {
         DrawMainDisplay();
         return;
     }
-    if (variable.Letter != 'F' && variable.Letter != 'S' && variable.Letter != 'L' &&
-        variable.Letter != 'D')
-        return;
+    if (variable.Kind == VariableKind::None) return;
     const float h = VariableRef(variable) / 20;
     CalculateDesign();
     EndOfSearch(LineSearch(variable, h, goal));
@@ -447,12 +437,12 @@ void RunOptimiser(const SearchGoal& goal) {
 
 void MaximizeGain() {
     if (!DesignPresent() || RefusedBeforeRun()) return;
-    RunOptimiser({MeritKind::Gain, 0});
+    RunOptimiser({MeritKind::Gain, 0, {}});
 }
 
 void MaximizeFrontToBack() {
     if (!DesignPresent() || RefusedBeforeRun()) return;
-    RunOptimiser({MeritKind::FrontToBack, 0});
+    RunOptimiser({MeritKind::FrontToBack, 0, {}});
 }
 
 void MinimizeSideLobes() {
@@ -460,17 +450,13 @@ void MinimizeSideLobes() {
     int16_t explode = True, shadow = True;
     MakeWindow(10, 20, 15, 60, 1, State.PopFore, State.PopBack, explode, shadow,
                "SIDE LOBE MINIMIZE");
-    SearchGoal goal{MeritKind::SideLobes, 0, "H"};
+    SearchGoal goal{MeritKind::SideLobes, 0, {}};
     for (;;) {
         int exitKey = 0;
-        goal.Plane =
+        const std::string typed =
             TextField("PLAIN (E OR H)  : ", "H", 14, 25, 1, State.PopFore, State.PopBack, exitKey);
         if (exitKey == ExitEsc || exitKey == ExitInvalid) return;
-        const char letter =
-            goal.Plane.size() == 1
-                ? static_cast<char>(std::toupper(static_cast<unsigned char>(goal.Plane[0])))
-                : 0;
-        if (letter == 'E' || letter == 'H') break;
+        if (ReadPlaneLetter(typed, goal.Plane)) break;
     }
     RunOptimiser(goal);
 }
@@ -488,8 +474,8 @@ void ResonateDrivenElement() {
         ShowRefusal(ReactanceRangeMessage);
         return;
     }
-    const SearchVariable variable{'L', 2};
+    const SearchVariable variable{VariableKind::Length, 2};
     const float h = State.Design.ElementLength[2] / 100;
     CalculateDesign();
-    EndOfSearch(LineSearch(variable, h, {MeritKind::Reactance, target}));
+    EndOfSearch(LineSearch(variable, h, {MeritKind::Reactance, target, {}}));
 }

@@ -5,10 +5,13 @@
 
 #include <string>
 
-// The quantity a search varies: letter "F" the frequency, "S", "L", "D" the
-// spacing, length or diameter of element Element; "E" nothing (cancelled).
+#include "ui/linear_plot.h"
+
+// The quantity a search varies: the frequency, or the spacing, length or
+// diameter of element Element; None when nothing was chosen (cancelled).
+enum class VariableKind { None, Frequency, Spacing, Length, Diameter };
 struct SearchVariable {
-    char Letter = 'E';
+    VariableKind Kind = VariableKind::None;
     int Element = 0;
 };
 
@@ -23,7 +26,7 @@ enum class MeritKind {
 struct SearchGoal {
     MeritKind Merit = MeritKind::Gain;
     float TargetReactance = 0;
-    std::string Plane = "H";
+    PlaneChoice Plane;
 };
 
 enum class SearchEnd {
@@ -33,9 +36,10 @@ enum class SearchEnd {
 };
 
 // The highlight walks the values of the main display with the arrow keys;
-// any other key picks the field under it (Esc: letter 'E'). Clears the four
-// results first; leaving the frequency field sets BoomDiameter to 0.
-void SelectVariable(char& letter, int& element);
+// any other key picks the field under it (Esc: kind None, the element kept).
+// Clears the four results first; leaving the frequency field sets
+// BoomDiameter to 0.
+void SelectVariable(SearchVariable& variable);
 
 // The cursor of SelectVariable: column 0..5, row 0..12 ((0, 0) the
 // frequency), moved by one arrow key for a design of count elements.
@@ -47,9 +51,6 @@ FieldCursor MoveFieldCursor(FieldCursor cursor, int scan, int count);
 
 // The status message, then one key read without waiting: true on Esc.
 bool CancelRequested();
-
-// The value a search varies, as stored in the design.
-float VariableValue(const SearchVariable& variable);
 
 // The parabola through the merits one step h below x0, at x0 and one step
 // above: its peak.

@@ -10,6 +10,7 @@
 
 #include "core/design_limits.h"
 #include "core/design_state.h"
+#include "engine/constants.h"
 #include "engine/evaluate.h"
 #include "engine/model_check.h"
 #include "platform/console.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr double ScaleLightSpeed = 299.79;
-constexpr double BoomLightSpeed = 299.7925;
+constexpr double ScaleLightSpeed = RoundedLightSpeed;
+constexpr double BoomLightSpeed = LightSpeed;
 
 double LineImpedance(double x) {
     return 215.15 * std::log10(x) - 160;

@@ -24,8 +24,8 @@ struct KeyOutcome {
 
 // Enter, Esc and the editing and arrow keys end every editing field.
 KeyOutcome EndingKey(const std::string& key) {
-    if (key == "\r") return {true, 13, true};
-    if (key == "\x1b") return {true, 27, false};
+    if (key == "\r") return {true, KeyEnter, true};
+    if (key == "\x1b") return {true, KeyEsc, false};
     if (key.size() == 2 && key[0] == '\0') {
         const int scan = static_cast<unsigned char>(key[1]);
         switch (scan) {
@@ -91,7 +91,7 @@ struct Editor {
                 TakeText = ending.TakeText;
                 return;
             }
-            if (key.size() == 1 && key[0] == '\b') {
+            if (key.size() == 1 && key[0] == KeyBackspace) {
                 --CursorColumn;
                 --Position;
                 if (Position >= 1) {

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
-constexpr int ExitEnter = 13, ExitEsc = 27, ExitFilled = 999, ExitInvalid = 888, ExitNotEdited = 0;
+#include "platform/keys.h"
+
+constexpr int ExitEnter = KeyEnter, ExitEsc = KeyEsc, ExitFilled = 999, ExitInvalid = 888, ExitNotEdited = 0;
 
 // A value outside minimum..maximum gives ExitInvalid and keeps the initial
 // value; Esc, Del and End are never refused (the initial value stays).

@@ -1,13 +1,15 @@
 #include "ui/linear_plot.h"
 
 #include "core/design_state.h"
+#include "core/version.h"
+#include "engine/constants.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/number_form.h"
 #include "ui/plot_screen.h"
 
 int LinearPlotX(float theta) {
-    return RoundHalfEven(theta * 3 * 180 / 3.141592654 + 50);
+    return RoundHalfEven(theta * 3 * 180 / Pi + 50);
 }
 
 int LinearPlotY(float attenuation) {
@@ -18,7 +20,20 @@ double LinearPlotScale() {
     return GraphicsHeight() == 350 ? 1.75 : 1.0;
 }
 
-double DrawLinearPlotFrame(const std::string& plane) {
+bool ReadPlaneLetter(const std::string& text, PlaneChoice& choice) {
+    if (text.size() != 1) return false;
+    const char letter = text[0];
+    if (letter == 'E' || letter == 'e') {
+        choice = {Plane::E, letter};
+    } else if (letter == 'H' || letter == 'h') {
+        choice = {Plane::H, letter};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+double DrawLinearPlotFrame(const PlaneChoice& plane) {
     const double s = EnterPlotScreen();
     const int axis = State.AxisColour;
     GraphicsLine(50, 4 * s, 50, 184 * s, axis);
@@ -37,8 +52,8 @@ double DrawLinearPlotFrame(const std::string& plane) {
     TextAt(24, 40, "90");
     TextAt(24, 73, "180");
     PlaceCursor(4, 32);
-    PrintUsing("& FIELD PATTERN", {plane});
-    TextAt(1, 28, "KORVANE  VER 4.1 QZ5ORB ");
+    PrintUsing("& FIELD PATTERN", {std::string(1, plane.Letter)});
+    TextAt(1, 28, PlotCaption);
     TextAt(23, 3, "-60");
     TextAt(12, 3, "-30");
     TextAt(1, 3, "  0");
@@ -57,7 +72,7 @@ void ShowSideLobeCount(int count) {
 
 }  // namespace
 
-SideLobeCount DrawSideLobeScan(const std::string& plane, float& worst, bool showCount) {
+SideLobeCount DrawSideLobeScan(Plane plane, float& worst, bool showCount) {
     SideLobeScanPoints points;
     const SideLobeCount count = SideLobeScan(plane, worst, &points);
     if (ScreenMode() == TextMode) return count;
@@ -72,12 +87,12 @@ SideLobeCount DrawSideLobeScan(const std::string& plane, float& worst, bool show
     return count;
 }
 
-void ShowSideLobeScan(const std::string& plane, float& worst, bool presentWhole) {
+void ShowSideLobeScan(const PlaneChoice& plane, float& worst, bool presentWhole) {
     // The frames are held over the whole trial, so that none shows the plot
     // in part or the cleared screen before the caller's message is on it.
     HoldFrames(true);
     DrawLinearPlotFrame(plane);
-    DrawSideLobeScan(plane, worst);
+    DrawSideLobeScan(plane.Which, worst);
     if (presentWhole) PresentNow();
     SetColours(State.MainFore, State.MainBack);
     SetScreenMode(TextMode);

@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "core/design_state.h"
+#include "core/version.h"
 #include "engine/model_check.h"
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/number_form.h"
+#include "ui/element_table.h"
 #include "ui/makewind.h"
 
 namespace {
@@ -41,14 +43,6 @@ void Print(int row, int column, const std::string& picture,
     PrintUsing(picture, values);
 }
 
-std::string ElementLabel(int element) {
-    if (element == 1) return "REF  ";
-    if (element == 2) return "DRV  ";
-    return "D" + std::to_string(element - 2);
-}
-
-constexpr const char* TableHeading = "ELEM  SPACING(M)  LENGTH(M)  DIAM.(M)";
-
 }  // namespace
 
 void DrawMainDisplay() {
@@ -56,7 +50,7 @@ void DrawMainDisplay() {
     SetColours(State.MainFore, State.MainBack, State.MainBorder);
     ClearScreen();
 
-    std::string banner = " KORVANE  version 4.1";
+    std::string banner = VersionBanner;
     banner.resize(ScreenColumns, ' ');
     PutClipped(banner, 1, 1, BannerAttribute());
 
@@ -73,9 +67,11 @@ void DrawMainDisplay() {
         // The unit follows a number that reaches column 21.
         const int end = 2 + static_cast<int>(shown.size());
         Write(" MHz", 5, end > 21 ? end : 21);
-        Write(TableHeading, 7, 1);
+        Write(TableHeading, TableHeadingRow, ElementColumn(1));
     }
-    if (State.Design.ElementLength[13] != 0) Write(TableHeading, 7, 41);
+    if (State.Design.ElementLength[RightHalfFirst] != 0) {
+        Write(TableHeading, TableHeadingRow, ElementColumn(RightHalfFirst));
+    }
 
     const float gain = Shown(State.Results.Gain);
     if (gain != 0) Print(5, 30, "GAIN: ####.## dBi", {gain});
@@ -94,14 +90,15 @@ void DrawMainDisplay() {
     const float boomCorrection = Shown(State.BoomDiameter * State.BoomFactor);
     for (int element = 1; element <= MaxElements; ++element) {
         if (State.Design.ElementLength[element] == 0) continue;
-        const bool rightHalf = element >= 13;
-        const int row = rightHalf ? element - 4 : element + 8;
-        const int column = rightHalf ? 41 : 1;
-        Write(ElementLabel(element), row, column);
-        Print(row, column + 7, "##.###", {Shown(State.Design.ElementSpacing[element])});
-        Print(row, column + 19, "##.###",
-              {Shown(State.Design.ElementLength[element] + boomCorrection)});
-        Print(row, column + 29, "#.####", {Shown(State.Design.ElementDiameter[element])});
+        const int row = ElementRow(element);
+        Write(ElementLabel(element), row, ElementColumn(element));
+        const auto value = [&](int which, float shown) {
+            Print(row, ElementValueColumn(element, which), ElementValueFields[which].Picture,
+                  {Shown(shown)});
+        };
+        value(SpacingValue, State.Design.ElementSpacing[element]);
+        value(LengthValue, State.Design.ElementLength[element] + boomCorrection);
+        value(DiameterValue, State.Design.ElementDiameter[element]);
     }
 
     if (State.BoomDiameter != 0) {
