@@ -301,8 +301,8 @@ TEST_F(MomentTest, PatternPassesUseTheSelectedModel) {
     double e[ScanPoints + 1], h[ScanPoints + 1], eOne[ScanPoints + 1], hOne[ScanPoints + 1];
     const int count = PatternPasses(e, h);
     ASSERT_EQ(count, ScanPoints);
-    EXPECT_EQ(PatternPass("E", eOne), count);
-    EXPECT_EQ(PatternPass("H", hOne), count);
+    EXPECT_EQ(PatternPass(Plane::E, eOne), count);
+    EXPECT_EQ(PatternPass(Plane::H, hOne), count);
     double differs = 0;
     for (int p = 0; p < count; ++p) {
         EXPECT_NEAR(e[p], eOne[p], 1e-9) << p;
