@@ -14,8 +14,12 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/calc_common.h"
+#include "app/calc_generate.h"
+#include "app/calc_optimise.h"
+#include "app/calc_tolerance.h"
 #include "app/calc_match.h"
 #include "app/calc_pattern.h"
 #include "app/calc_prn2png.h"
@@ -40,6 +44,7 @@ const char* const Usage =
     "       korvane-calc prn2png IN OUT.png\n"
     "       korvane-calc --nec2c [--json] FILE\n"
     "       korvane-calc nec FILE\n"
+    "       korvane-calc optimise|generate|tolerance ... (each with --help)\n"
     "Evaluates the KORVANE design in FILE and prints its frequency, element count,\n"
     "input impedance, forward gain (dBi) and front-to-back ratio (dB).\n"
     "FILE \"-\" reads the design from standard input.\n"
@@ -110,6 +115,13 @@ void PrintJson() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2) {
+        const std::string command = argv[1];
+        const std::vector<std::string> rest(argv + 2, argv + argc);
+        if (command == "optimise") return CalcOptimise(rest);
+        if (command == "generate") return CalcGenerate(rest);
+        if (command == "tolerance") return CalcTolerance(rest);
+    }
     if (argc >= 2 && std::string(argv[1]) == "sweep") return CalcSweep(argc - 2, argv + 2);
     if (argc >= 2 && std::string(argv[1]) == "match") return CalcMatch(argc - 2, argv + 2);
     if (argc > 1 && std::string(argv[1]) == "pattern") return CalcPattern(argc - 1, argv + 1);

@@ -5,7 +5,7 @@
 # end-to-end tests, xterm, Xvfb, xwd (x11-apps), xdotool and fonts for the
 # sixel picture check, python3, nec2c for the NEC-2 comparison, and clang with
 # its runtime libraries for the fuzzers.
-BUILD_PACKAGES=(g++ cmake make libpng-dev libsleef-dev)
+BUILD_PACKAGES=(g++ cmake make libpng-dev libsleef-dev libnlopt-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux xterm xvfb x11-apps xdotool
     xfonts-base python3 nec2c clang libclang-rt-14-dev)
 
