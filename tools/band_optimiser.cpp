@@ -31,8 +31,10 @@ constexpr int MaxVariables = 2 * MaxElements;
 constexpr double PenaltyFactor = 100;
 constexpr double RefusedMerit = 1e6;
 constexpr double RefusedConstraint = 1e3;
-// The share of a start's budget the global search takes.
+// The share of a cycle's budget the global search takes, and the cycles a
+// start's budget is meant for.
 constexpr double GlobalShare = 0.6;
+constexpr long CyclesPerStart = 3;
 // How often a worker reports its progress, milliseconds.
 constexpr long long ReportInterval = 100;
 // How often the status line is rewritten, milliseconds.
@@ -194,16 +196,16 @@ void StartPoint(const Worker& w, int start, uint64_t seed, double* u) {
     }
 }
 
-void RunStart(Worker& w, int start) {
+// One cycle: the global search from u over the whole box with budget
+// evaluations, then the local search from the best point of the start.
+void RunCycle(Worker& w, double* u, long budget) {
     const BandSearch& search = *w.Search;
-    nlopt_srand(static_cast<unsigned long>(search.Seed * 1000003ull + static_cast<uint64_t>(start)));
-    double u[MaxVariables];
-    StartPoint(w, start, search.Seed, u);
     std::vector<double> zero(w.N, 0.0), one(w.N, 1.0);
     double merit = 0;
+    const long cycleEnd = std::min(w.Budget, w.Evaluations + budget);
 
     // Global: a controlled random search over the whole box.
-    const long globalBudget = std::max<long>(1, static_cast<long>(w.Budget * GlobalShare));
+    const long globalBudget = std::max<long>(1, static_cast<long>(budget * GlobalShare));
     nlopt_opt global = nlopt_create(NLOPT_GN_CRS2_LM, static_cast<unsigned>(w.N));
     nlopt_set_lower_bounds(global, zero.data());
     nlopt_set_upper_bounds(global, one.data());
@@ -215,30 +217,46 @@ void RunStart(Worker& w, int start) {
     nlopt_destroy(global);
 
     // Local: COBYLA from the best point so far, the requirements as
-    // constraints; it runs until it converges or the budget is spent.
-    if (!w.Stop && w.Evaluations < w.Budget) {
-        if (w.Best.Valid) {
-            std::memcpy(u, w.BestU, sizeof(double) * w.N);
-        } else {
-            StartPoint(w, 0, search.Seed, u);
-        }
-        nlopt_opt local = nlopt_create(NLOPT_LN_COBYLA, static_cast<unsigned>(w.N));
-        nlopt_set_lower_bounds(local, zero.data());
-        nlopt_set_upper_bounds(local, one.data());
-        nlopt_set_min_objective(local, LocalObjective, &w);
-        const unsigned m = static_cast<unsigned>(search.Goals.Requires.size());
-        if (m > 0) {
-            std::vector<double> tolerance(m, 0.0);
-            nlopt_add_inequality_mconstraint(local, m, LocalConstraints, &w, tolerance.data());
-        }
-        nlopt_set_initial_step1(local, 0.05);
-        nlopt_set_xtol_rel(local, 1e-7);
-        nlopt_set_maxeval(local, static_cast<int>(std::max<long>(1, w.Budget - w.Evaluations)));
-        w.Current = local;
-        w.HaveLast = false;
-        nlopt_optimize(local, u, &merit);
-        w.Current = nullptr;
-        nlopt_destroy(local);
+    // constraints; it runs until it converges or the cycle's budget is spent.
+    if (w.Stop || w.Evaluations >= cycleEnd) return;
+    if (w.Best.Valid) {
+        std::memcpy(u, w.BestU, sizeof(double) * w.N);
+    } else {
+        StartPoint(w, 0, search.Seed, u);
+    }
+    nlopt_opt local = nlopt_create(NLOPT_LN_COBYLA, static_cast<unsigned>(w.N));
+    nlopt_set_lower_bounds(local, zero.data());
+    nlopt_set_upper_bounds(local, one.data());
+    nlopt_set_min_objective(local, LocalObjective, &w);
+    const unsigned m = static_cast<unsigned>(search.Goals.Requires.size());
+    if (m > 0) {
+        std::vector<double> tolerance(m, 0.0);
+        nlopt_add_inequality_mconstraint(local, m, LocalConstraints, &w, tolerance.data());
+    }
+    nlopt_set_initial_step1(local, 0.05);
+    nlopt_set_xtol_rel(local, 1e-7);
+    nlopt_set_maxeval(local, static_cast<int>(std::max<long>(1, cycleEnd - w.Evaluations)));
+    w.Current = local;
+    w.HaveLast = false;
+    nlopt_optimize(local, u, &merit);
+    w.Current = nullptr;
+    nlopt_destroy(local);
+}
+
+// A start: cycles until its budget is spent (a local search that converges
+// early leaves budget for another cycle, whose global search includes the
+// best point so far).
+void RunStart(Worker& w, int start) {
+    const BandSearch& search = *w.Search;
+    nlopt_srand(static_cast<unsigned long>(search.Seed * 1000003ull + static_cast<uint64_t>(start)));
+    double u[MaxVariables];
+    StartPoint(w, start, search.Seed, u);
+    const long cycleBudget = std::max<long>(w.Budget / CyclesPerStart, 50L * (w.N + 1));
+    while (!w.Stop && w.Evaluations < w.Budget) {
+        const long before = w.Evaluations;
+        RunCycle(w, u, std::min(cycleBudget, w.Budget - w.Evaluations));
+        if (w.Evaluations == before) break;
+        if (w.Best.Valid) std::memcpy(u, w.BestU, sizeof(double) * w.N);
     }
     Report(w, ResultMessage);
 }
@@ -337,7 +355,16 @@ bool RunWorkers(int count, std::vector<Channel>& channels, std::string& reason, 
         channels[k].Fd = fds[0];
         channels[k].Open = true;
     }
+    bool forwarded = false;
     for (;;) {
+        // An interrupt sent to this process alone (not from the terminal,
+        // which signals the whole group) reaches the workers too.
+        if (InterruptRequested && !forwarded) {
+            forwarded = true;
+            for (const Channel& c : channels) {
+                if (c.Pid > 0) kill(c.Pid, SIGINT);
+            }
+        }
         std::vector<pollfd> polls;
         std::vector<int> which;
         for (int k = 0; k < count; ++k) {

@@ -23,7 +23,7 @@ struct BandSearch {
 };
 
 // The default budget of trial designs of a run.
-constexpr long DefaultBandEvaluations = 200000;
+constexpr long DefaultBandEvaluations = 500000;
 
 struct BandOutcome {
     DesignRecord Start, Best;
