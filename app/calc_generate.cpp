@@ -11,6 +11,7 @@
 #include "engine/model_check.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "tools/band_optimiser.h"
 #include "tools/yagi_generator.h"
 
 namespace {
@@ -92,7 +93,7 @@ int CalcGenerate(const std::vector<std::string>& args) {
     }
     ResetState();
     State.Model = model;
-    State.Design = design;
+    State.Design = AsStored(design);
     CalculateDesign();
     reason = CalcTrimmed(EvaluationProblem());
     if (!reason.empty()) return Fail("the design's evaluation cannot stand: " + reason);

@@ -321,7 +321,7 @@ bool EvaluateBand(const BandGoals& goals, bool sideLobes, BandFigures& figures) 
         }
         if (!std::isfinite(point.Gain) || !std::isfinite(point.FrontToBack) ||
             !std::isfinite(point.ZinReal) || !std::isfinite(point.ZinImag) ||
-            !std::isfinite(point.SideLobe)) {
+            !std::isfinite(point.SideLobe) || point.ZinReal < MinBandResistance) {
             point.Valid = false;
             valid = false;
         }

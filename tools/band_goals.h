@@ -17,6 +17,12 @@ constexpr double BandMaxDimension = MaxDimension;     // lengths, positions, met
 constexpr double BandMinFrequency = MinFrequency;     // MHz
 constexpr double BandMaxFrequency = MaxFrequency;     // MHz
 
+// A design whose input resistance falls below this (ohms) at a band
+// frequency counts as refused: as the resistance goes to nothing the gain the
+// model gives runs away (a superdirective array no one can feed), and a
+// search maximising gain would chase it.
+constexpr double MinBandResistance = 5;
+
 // At most this many band frequencies.
 constexpr int MaxBandPoints = 101;
 
@@ -85,7 +91,8 @@ struct BandFigures {
 // Evaluates the design in State at every band frequency (the design's own
 // frequency is put back afterwards; the results in State are those of the
 // last band frequency). The side-lobe scan runs only with sideLobes. False
-// when any frequency lies outside the model or its evaluation cannot stand.
+// when any frequency lies outside the model, its evaluation cannot stand, or
+// the input resistance is below MinBandResistance.
 bool EvaluateBand(const BandGoals& goals, bool sideLobes, BandFigures& figures);
 // Whether the goals need the side-lobe scan.
 bool GoalsNeedSideLobes(const BandGoals& goals);

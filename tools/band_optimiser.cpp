@@ -15,6 +15,7 @@
 #include <cstring>
 #include <random>
 
+#include "core/design_file.h"
 #include "engine/evaluate.h"
 #include "engine/model_check.h"
 
@@ -31,6 +32,8 @@ constexpr int MaxVariables = 2 * MaxElements;
 constexpr double PenaltyFactor = 100;
 constexpr double RefusedMerit = 1e6;
 constexpr double RefusedConstraint = 1e3;
+// How far inside each requirement the workers aim, in weighted units.
+constexpr double SearchMargin = 1e-4;
 // The share of a cycle's budget the global search takes, and the cycles a
 // start's budget is meant for.
 constexpr double GlobalShare = 0.6;
@@ -449,9 +452,33 @@ BandScore ScoreDesign(const BandGoals& goals, BandFigures& figures) {
     return ScoreBand(goals, figures);
 }
 
+DesignRecord AsStored(const DesignRecord& design) {
+    DesignRecord stored = design;
+    // Writing a value read back can in rare cases round once more: go on
+    // until the file gives back what it was written from.
+    for (int round = 0; round < 4; ++round) {
+        DesignFileRecord record;
+        record.Design = stored;
+        DesignFileRecord read;
+        std::string reason;
+        if (!ReadDesignFile(WriteDesignFile(record), read, reason)) return stored;
+        bool same = true;
+        for (int i = 1; i <= MaxElements; ++i) {
+            same = same && read.Design.ElementLength[i] == stored.ElementLength[i] &&
+                   read.Design.ElementSpacing[i] == stored.ElementSpacing[i] &&
+                   read.Design.ElementDiameter[i] == stored.ElementDiameter[i];
+        }
+        same = same && read.Design.Frequency == stored.Frequency;
+        stored = read.Design;
+        if (same) break;
+    }
+    return stored;
+}
+
 bool OptimiseBand(const BandSearch& search, BandOutcome& outcome, std::string& reason) {
     const long long begun = NowMs();
     outcome = BandOutcome();
+    State.Design = AsStored(State.Design);
     outcome.Start = State.Design;
     outcome.StartScore = ScoreDesign(search.Goals, outcome.StartFigures);
     if (!outcome.StartScore.Valid) {
@@ -461,6 +488,12 @@ bool OptimiseBand(const BandSearch& search, BandOutcome& outcome, std::string& r
     if (search.Variables.empty() || static_cast<int>(search.Variables.size()) > MaxVariables) {
         reason = "nothing to vary";
         return false;
+    }
+    // The workers aim a little inside every requirement, so that the small
+    // rounding of the design file cannot take a met requirement out again.
+    BandSearch inner = search;
+    for (BandRequire& r : inner.Goals.Requires) {
+        r.Limit += (r.AtMost ? -SearchMargin : SearchMargin) / ExcessWeight(r.Figure);
     }
     const int threads = search.Threads > 0 ? search.Threads : ProcessorCount();
     outcome.Threads = threads;
@@ -484,7 +517,7 @@ bool OptimiseBand(const BandSearch& search, BandOutcome& outcome, std::string& r
         threads, channels, reason,
         [&](int start, int fd) {
             Worker w;
-            w.Search = &search;
+            w.Search = &inner;
             w.Low = low;
             w.High = high;
             w.N = static_cast<int>(search.Variables.size());
@@ -522,6 +555,7 @@ bool OptimiseBand(const BandSearch& search, BandOutcome& outcome, std::string& r
         if (!m.Valid || m.Count != static_cast<int>(search.Variables.size())) continue;
         State.Design = outcome.Start;
         PutBandVariables(search.Variables, m.X);
+        State.Design = AsStored(State.Design);
         BandFigures figures;
         const BandScore score = ScoreDesign(search.Goals, figures);
         if (BetterScore(score, outcome.BestScore)) {

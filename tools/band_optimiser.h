@@ -46,6 +46,10 @@ void BandBounds(const std::vector<BandVariable>& variables, std::vector<double>&
 // reals.
 void PutBandVariables(const std::vector<BandVariable>& variables, const double* x);
 
+// The design as the design file gives it back: every value rounded as the
+// file writes it (the search's results are judged as they will be stored).
+DesignRecord AsStored(const DesignRecord& design);
+
 // The number of processors (at least 1).
 int ProcessorCount();
 
