@@ -39,7 +39,7 @@ std::string PercentileJson(const Percentiles& p) {
 }
 
 std::string Shown(double value) {
-    return std::isfinite(value) ? CalcFixed(value, 3) : "-";
+    return std::isfinite(value) ? CalcFixed(value, 4) : "-";
 }
 
 }  // namespace

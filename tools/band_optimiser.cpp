@@ -497,7 +497,9 @@ bool OptimiseBand(const BandSearch& search, BandOutcome& outcome, std::string& r
     }
     const int threads = search.Threads > 0 ? search.Threads : ProcessorCount();
     outcome.Threads = threads;
-    const long total = search.Evaluations > 0 ? search.Evaluations : DefaultBandEvaluations;
+    const long total = search.Evaluations > 0                           ? search.Evaluations
+                       : State.Model == EngineModel::MomentMethod ? DefaultBandEvaluationsMoment
+                                                                  : DefaultBandEvaluations;
     const long perStart = std::max<long>(1, total / threads);
 
     std::vector<double> low, high;

@@ -22,8 +22,10 @@ struct BandSearch {
     bool Progress = false;    // the status line on standard error
 };
 
-// The default budget of trial designs of a run.
+// The default budget of trial designs of a run, with the induced-EMF model
+// and with the (slower) moment method.
 constexpr long DefaultBandEvaluations = 500000;
+constexpr long DefaultBandEvaluationsMoment = 40000;
 
 struct BandOutcome {
     DesignRecord Start, Best;
