@@ -48,5 +48,8 @@ const char* CalcModelName(EngineModel model) {
 std::string CalcFixed(double value, int places) {
     char text[48];
     std::snprintf(text, sizeof text, "%.*f", places, value);
-    return text;
+    std::string shown = text;
+    // A value that rounds to zero is shown without a sign.
+    if (shown[0] == '-' && shown.find_first_not_of("-0.") == std::string::npos) shown.erase(0, 1);
+    return shown;
 }
