@@ -50,7 +50,7 @@ const char* const Help =
     "  --threads N      worker processes, one search start each (default: one per\n"
     "                   processor)\n"
     "  --seconds S      stop after S seconds; --evaluations N: trial designs of\n"
-    "                   the whole run (default 500000, with --model mom 40000).\n"
+    "                   the whole run (default 1000000, with --model mom 40000).\n"
     "                   Ctrl-C stops the search and still writes the best design\n"
     "                   so far.\n"
     "  --model emf|mom  the engine's model (default emf)\n"

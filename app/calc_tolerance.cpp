@@ -108,6 +108,9 @@ int CalcTolerance(const std::vector<std::string>& args) {
     }
     ToleranceOutcome outcome;
     if (!CheckTolerance(run, outcome, reason)) return CalcFail(file, reason);
+    if (outcome.Gain.empty()) {
+        return CalcFail(file, "every drawn design lies outside the model: give smaller tolerances");
+    }
     if (!png.empty() && !WriteTolerancePng(outcome, png)) return Fail(png + ": cannot be written");
     const int n = State.Design.ElementCount;
     if (json) {

@@ -17,7 +17,7 @@ struct ToleranceRun {
     uint64_t Seed = 1;
 };
 
-constexpr int MaxToleranceSamples = 10000000;
+constexpr int MaxToleranceSamples = 1000000;
 
 struct Percentiles {
     double P5 = 0, P50 = 0, P95 = 0;
