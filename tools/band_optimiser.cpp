@@ -35,9 +35,10 @@ constexpr double RefusedConstraint = 1e3;
 // How far inside each requirement the workers aim, in weighted units.
 constexpr double SearchMargin = 1e-4;
 // The share of a cycle's budget the global search takes, and the cycles a
-// start's budget is meant for.
+// start's budget is meant for (one long global search finds more than
+// several short ones).
 constexpr double GlobalShare = 0.6;
-constexpr long CyclesPerStart = 3;
+constexpr long CyclesPerStart = 1;
 // How often a worker reports its progress, milliseconds.
 constexpr long long ReportInterval = 100;
 // How often the status line is rewritten, milliseconds.
