@@ -5,8 +5,6 @@
 # Usage: e2e_band_progress.sh BUILD_DIR SOURCE_DIR
 set -u
 
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-
 BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
 export LC_ALL=C.UTF-8
@@ -21,23 +19,20 @@ cd "$WORK/run" || exit 1
 "${TM[@]}" new-session -d -s main -x 100 -y 25 \
     "cd '$WORK/run' && '$BUILD/korvane-calc' optimise START.KVN --band 144:146:3 \
      --require 'swr<=1.3' --threads 2 --evaluations 2000000000 --seconds 600 --out BEST.KVN; \
-     echo \"EXITED \$?\"; sleep 60"
+     echo \"EXITED \$?\"; read -r _"
 expect_screen "eval/s  best gain" "status line"
-first=$(screen_text | grep -F "eval/s" | head -1)
+status_line() { screen_text | grep -F "eval/s" | head -1; }
+first=$(status_line)
 # The line is rewritten in place: the elapsed time moves on, still one line.
-for ((i = 0; i < 100; i++)); do
-    now=$(screen_text | grep -F "eval/s" | head -1)
-    [ "$now" != "$first" ] && break
-    sleep 0.1
-done
-[ "$now" != "$first" ] || fail "the status line is not updated"
+status_moved() { now=$(status_line); [ -n "$now" ] && [ "$now" != "$first" ]; }
+poll status_moved || fail "the status line is not updated"
 [ "$(screen_text | grep -cF "eval/s")" -eq 1 ] || fail "more than one status line"
 case "$now" in
 *"requires met"* | *"requires not met"*) ;;
 *) fail "the status line does not say whether the requirements are met: $now" ;;
 esac
 
-"${TM[@]}" send-keys -t main C-c
+keys C-c
 expect_screen "EXITED 0" "the run ends normally after Ctrl-C"
 expect_screen "(interrupted)" "the report says the run was interrupted"
 expect_screen "Written: BEST.KVN" "the best design so far is written"
