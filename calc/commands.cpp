@@ -127,7 +127,7 @@ const CalcProgram Program{
               "the figure maximised: the smallest gain (dBi) or front-to-back ratio (dB) over "
               "the band (default gain)"},
              {"--require", Kind::Text, "GOAL",
-              "a requirement at every band frequency (see GOAL below); may be given more than "
+              "a requirement at every band frequency (GOAL as above); may be given more than "
               "once",
               false, nullptr, true},
              {"--z0", Kind::Number, "Z", "the line impedance of the SWR, ohms (default 50)"},
@@ -180,6 +180,8 @@ const CalcProgram Program{
          "Examples:\n"
          "  korvane-calc optimise BEAM20M.KVN --band 14.0:14.35:3 --maximise fb \\\n"
          "      --require 'swr<=2' --out BEAM20F.KVN\n"
+         "  korvane-calc generate --mhz 145 --elements 10 --diameter 0.006 \\\n"
+         "      --out YAGI10.KVN\n"
          "  korvane-calc optimise YAGI10.KVN --band 144:146:3 --maximise gain \\\n"
          "      --require 'swr<=1.3' --vary L2-L10,S3-S10 --free-boom --out YAGI10G.KVN\n"
          "The status is 0 when OUT.KVN is written (also when a requirement is not met:\n"
