@@ -54,11 +54,11 @@ int CalcGenerate(const CalcArguments& arguments) {
     const ResultsRecord& r = State.Results;
     if (json) {
         std::printf("{\"model\": \"%s\", \"frequency_mhz\": %s, \"elements\": %d, \"gain_dbi\": %s, "
-                    "\"front_to_back_db\": %s, \"zin_real\": %s, \"zin_imag\": %s, \"out\": \"%s\"}\n",
+                    "\"front_to_back_db\": %s, \"zin_real\": %s, \"zin_imag\": %s, \"out\": %s}\n",
                     CalcModelName().c_str(), JsonNumber(State.Design.Frequency).c_str(),
                     State.Design.ElementCount, JsonNumber(r.Gain).c_str(),
                     JsonNumber(r.FrontToBack).c_str(), JsonNumber(r.ZinReal).c_str(),
-                    JsonNumber(r.ZinImag).c_str(), out.c_str());
+                    JsonNumber(r.ZinImag).c_str(), JsonString(out).c_str());
     } else {
         std::printf("Model: %s\n", CalcModelText().c_str());
         std::printf("Written: %s (%d elements for %s MHz, boom %s m)\n", out.c_str(),

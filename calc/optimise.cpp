@@ -121,7 +121,7 @@ int CalcOptimise(const CalcArguments& arguments) {
     const bool improved = BetterScore(outcome.BestScore, outcome.StartScore);
     if (json) {
         std::string o = "{\"model\": \"" + CalcModelName() + "\"";
-        o += ", \"out\": \"" + out + "\"";
+        o += ", \"out\": " + JsonString(out);
         o += ", \"maximise\": \"" + std::string(BandFigureName(search.Goals.Maximise)) + "\"";
         o += ", \"band_mhz\": [";
         for (int p = 0; p < search.Goals.Count; ++p) {

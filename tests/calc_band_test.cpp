@@ -117,6 +117,23 @@ TEST_F(CalcBand, GeneratedDesignsLieInsideTheModel) {
     for (int i = 1; i <= 5; ++i) EXPECT_GT(State.Design.ElementLength[i], bare.ElementLength[i]);
 }
 
+// A file name with a quote or a backslash is escaped in the JSON reports.
+TEST_F(CalcBand, OutputNamesAreJsonStrings) {
+    Generate10();
+    const char* name = "Q\\\"B\\\\.KVN";  // the shell's word for Q"B\.KVN
+    const std::string escaped = "\"out\": \"Q\\\"B\\\\.KVN\"";
+    for (const std::string command :
+         {std::string("generate --mhz 145 --elements 5 --diameter 0.006 --json --out ") + name,
+          std::string("optimise START.KVN --vary L3 --threads 1 --evaluations 10 --json --out ") +
+              name}) {
+        SCOPED_TRACE(command);
+        const CalcRun run = Calc(command);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_NE(run.Out.find(escaped), std::string::npos) << run.Out;
+        EXPECT_TRUE(std::filesystem::exists(dir_ + "/Q\"B\\.KVN"));
+    }
+}
+
 TEST_F(CalcBand, BadArgumentsGetAClearMessageAndStatusOne) {
     Generate10();
     struct Case {
