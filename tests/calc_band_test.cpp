@@ -134,6 +134,34 @@ TEST_F(CalcBand, OutputNamesAreJsonStrings) {
     }
 }
 
+// --model, anywhere on the line, is the model each band subcommand uses and
+// names, as the key model of its JSON and in the first line of its table.
+TEST_F(CalcBand, EveryBandSubcommandNamesItsModel) {
+    Generate10();
+    const struct {
+        const char* Model;
+        const char* Key;
+        const char* Line;
+    } models[] = {{"emf", "\"model\": \"emf\"", "Model: induced-EMF\n"},
+                  {"mom", "\"model\": \"mom\"", "Model: moment-method\n"}};
+    const char* commands[] = {
+        "generate --mhz 145 --elements 6 --diameter 0.006 --out G.KVN",
+        "optimise START.KVN --vary L3 --threads 1 --evaluations 10 --out O.KVN",
+        "tolerance START.KVN --length-mm 1 --position-mm 1 --samples 20",
+    };
+    for (const auto& m : models) {
+        for (const char* command : commands) {
+            SCOPED_TRACE(std::string(m.Model) + ": " + command);
+            const CalcRun table = Calc(std::string(command) + " --model " + m.Model);
+            ASSERT_EQ(table.Status, 0) << table.Err;
+            EXPECT_EQ(table.Out.rfind(m.Line, 0), 0u) << table.Out;
+            const CalcRun json = Calc(std::string("--model ") + m.Model + " " + command + " --json");
+            ASSERT_EQ(json.Status, 0) << json.Err;
+            EXPECT_EQ(json.Out.rfind(std::string("{") + m.Key, 0), 0u) << json.Out;
+        }
+    }
+}
+
 TEST_F(CalcBand, BadArgumentsGetAClearMessageAndStatusOne) {
     Generate10();
     struct Case {
