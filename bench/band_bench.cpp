@@ -1,8 +1,8 @@
 // Timing of the band tools of korvane-calc: scored trial designs per second
-// on all processors (the 24-element design, one frequency, the induced-EMF
-// model), a whole band optimisation of a 10-element 2 m design (gain with
-// SWR <= 1.3 at 144, 145 and 146 MHz), and a tolerance check of 10,000
-// samples of it over the same frequencies.
+// on all processors (the 24-element design, one frequency, with either
+// model), a whole band optimisation of a 10-element 2 m design with either
+// model (gain with SWR <= 1.3 at 144, 145 and 146 MHz), and a tolerance check
+// of 10,000 samples of it over the same frequencies.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -38,16 +38,18 @@ void TenElementDesign() {
 
 // Trial designs of the 24-element beam (every length and inner position
 // drawn inside the search's bounds) scored for gain and SWR at 144 MHz.
-void ScoredTrials(benchmark::State& state, std::vector<const char*> needs, int threads) {
+void ScoredTrials(benchmark::State& state, std::vector<const char*> needs, int threads,
+                  EngineModel model = EngineModel::InducedEmf, long perProcess = 40000) {
     ResetState();
     PutTwentyFourElementDesign();
+    State.Model = model;
     const BandGoals goals = Goals("144", needs);
     std::vector<BandVariable> variables;
     std::string reason;
     ParseVary("all", 24, false, variables, reason);
     long trials = 0;
     uint64_t seed = 1;
-    for (auto _ : state) trials += ScoreTrials(goals, variables, 40000L * threads, threads, seed++);
+    for (auto _ : state) trials += ScoreTrials(goals, variables, perProcess * threads, threads, seed++);
     state.counters["trials_per_second"] =
         benchmark::Counter(static_cast<double>(trials), benchmark::Counter::kIsRate);
     state.counters["processes"] = threads;
@@ -57,6 +59,13 @@ void BM_ScoredTrials24AllCores(benchmark::State& state) {
     ScoredTrials(state, {"swr<=1.5"}, ProcessorCount());
 }
 BENCHMARK(BM_ScoredTrials24AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
+
+// The same with the moment-method model.
+void BM_ScoredTrials24MomentAllCores(benchmark::State& state) {
+    ScoredTrials(state, {"swr<=1.5"}, ProcessorCount(), EngineModel::MomentMethod, 1000);
+}
+BENCHMARK(BM_ScoredTrials24MomentAllCores)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->ComputeStatistics("min", Fastest);
 
 // One process: the rate of one processor, for comparison.
@@ -73,11 +82,12 @@ void BM_ScoredTrials24SideLobesAllCores(benchmark::State& state) {
 BENCHMARK(BM_ScoredTrials24SideLobesAllCores)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->ComputeStatistics("min", Fastest);
 
-void BM_OptimiseTenElementBand(benchmark::State& state) {
+void OptimiseTenElementBand(benchmark::State& state, EngineModel model) {
     BandOutcome outcome;
     for (auto _ : state) {
         state.PauseTiming();
         TenElementDesign();
+        State.Model = model;
         BandSearch search;
         search.Goals = Goals("144:146:3", {"swr<=1.3"});
         std::string reason;
@@ -90,8 +100,19 @@ void BM_OptimiseTenElementBand(benchmark::State& state) {
     state.counters["swr"] = WorstOf(outcome.BestFigures, BandFigure::Swr);
     state.counters["evaluations"] = static_cast<double>(outcome.Evaluations);
 }
+
+void BM_OptimiseTenElementBand(benchmark::State& state) {
+    OptimiseTenElementBand(state, EngineModel::InducedEmf);
+}
 BENCHMARK(BM_OptimiseTenElementBand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
     ->ComputeStatistics("min", Fastest);
+
+// With the moment-method model (its own default budget of trial designs).
+void BM_OptimiseTenElementBandMoment(benchmark::State& state) {
+    OptimiseTenElementBand(state, EngineModel::MomentMethod);
+}
+BENCHMARK(BM_OptimiseTenElementBandMoment)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(1)->ComputeStatistics("min", Fastest);
 
 void BM_ToleranceTenElement10000(benchmark::State& state) {
     TenElementDesign();
