@@ -9,6 +9,8 @@
 #include "calc/common.h"
 #include "core/design_file.h"
 #include "core/design_state.h"
+#include "engine/evaluate.h"
+#include "engine/model_check.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "tools/band_optimiser.h"
@@ -110,7 +112,15 @@ int CalcOptimise(const CalcArguments& arguments) {
     const BandScore startScore = ScoreBand(search.Goals, startFigures);
     const BandScore bestScore = ScoreBand(search.Goals, bestFigures);
 
-    // The file: the design with its results at its own frequency.
+    // The file: the design with its results at its own frequency (none when
+    // the model refuses it there, outside the band).
+    State.Design = outcome.Best;
+    if (ModelProblem().empty()) {
+        CalculateDesign();
+        if (!EvaluationProblem().empty()) ClearResults();
+    } else {
+        ClearResults();
+    }
     DesignFileRecord record;
     record.Design = outcome.Best;
     record.Design.LastSaved = DateText();

@@ -262,6 +262,15 @@ TEST_F(CalcBand, OptimisedDesignReadsBackMeetsItsReportAndBeatsTheStart) {
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(result.ElementDiameter[i], start.ElementDiameter[i]);
     for (int i = 2; i <= 10; ++i) EXPECT_GT(result.ElementSpacing[i], result.ElementSpacing[i - 1]);
 
+    // The results the file holds are the design's own, at its frequency (as
+    // the file writes them).
+    const ResultsRecord stored = State.Results;
+    CalculateDesign();
+    EXPECT_FLOAT_EQ(stored.Gain, State.Results.Gain);
+    EXPECT_FLOAT_EQ(stored.FrontToBack, State.Results.FrontToBack);
+    EXPECT_FLOAT_EQ(stored.ZinReal, State.Results.ZinReal);
+    EXPECT_FLOAT_EQ(stored.ZinImag, State.Results.ZinImag);
+
     BandFigures figures;
     ASSERT_TRUE(EvaluateBand(goals, false, figures));
     const BandScore score = ScoreBand(goals, figures);
