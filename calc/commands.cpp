@@ -143,7 +143,7 @@ const CalcProgram Program{
               "worker processes, one search start each, 1 to 256 (default one per processor)"},
              {"--seconds", Kind::Number, "S", "stop after S seconds"},
              {"--evaluations", Kind::Number, "N",
-              "trial designs of the whole run (default 1000000, with --model mom 40000)"},
+              "trial designs of the whole run (default 1000000, with --model mom 25000)"},
              {"--json", Kind::Flag, nullptr,
               "the report as one JSON object (keys model, out, maximise, band_mhz, z0, seed, "
               "threads, evaluations, seconds, interrupted, timed_out, improved, requires, "

@@ -25,7 +25,7 @@ struct BandSearch {
 // The default budget of trial designs of a run, with the induced-EMF model
 // and with the (slower) moment method.
 constexpr long DefaultBandEvaluations = 1000000;
-constexpr long DefaultBandEvaluationsMoment = 40000;
+constexpr long DefaultBandEvaluationsMoment = 25000;
 
 struct BandOutcome {
     DesignRecord Start, Best;
