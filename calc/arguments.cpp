@@ -129,7 +129,9 @@ std::string Synopsis(const std::string& lead, const CalcCommand& command) {
     if (*command.Name) line += std::string(" ") + command.Name;
     std::vector<std::string> words;
     for (const CalcOption& option : command.Options) {
-        words.push_back(option.Required ? Shown(option) : "[" + Shown(option) + "]");
+        std::string shown = option.Required ? Shown(option) : "[" + Shown(option) + "]";
+        if (option.Repeatable) shown += "...";
+        words.push_back(shown);
     }
     for (const CalcPositional& positional : command.Positionals) words.push_back(positional.Name);
     return Wrapped(line, line.size() + 1, words);
@@ -200,7 +202,7 @@ bool ReadWords(const CalcProgram& program, const std::vector<std::string>& words
             failed = i;
             return false;
         }
-        if (CalcHas(arguments, word)) {
+        if (!option->Repeatable && CalcHas(arguments, word)) {
             reason = word + " given twice";
             failed = i;
             return false;
@@ -290,6 +292,14 @@ std::string CalcTextOf(const CalcArguments& arguments, const std::string& option
                        const std::string& otherwise) {
     const CalcArguments::Given* given = GivenOption(arguments, option);
     return given ? given->Value : otherwise;
+}
+
+std::vector<std::string> CalcTextsOf(const CalcArguments& arguments, const std::string& option) {
+    std::vector<std::string> values;
+    for (const CalcArguments::Given& given : arguments.Options) {
+        if (option == given.Option->Name) values.push_back(given.Value);
+    }
+    return values;
 }
 
 double CalcNumberOf(const CalcArguments& arguments, const std::string& option, double otherwise) {

@@ -9,7 +9,8 @@
 // anywhere. A word that begins with "-" is an option, except "-" itself (a
 // positional: standard input where a design file is read); after "--" every
 // word is positional. A value is the next word; one that is empty or begins
-// with "--" counts as missing. No option may be given twice.
+// with "--" counts as missing. No option may be given twice, except one
+// marked Repeatable (each value kept, in order).
 #pragma once
 
 #include <string>
@@ -37,6 +38,8 @@ struct CalcOption {
     // Global options only: puts the option's effect into State before the
     // handler runs (also when the option is not given).
     void (*Apply)(const CalcArguments& arguments) = nullptr;
+    // May be given more than once (CalcTextsOf gives every value).
+    bool Repeatable = false;
 };
 
 // A positional argument: its name in the help, and the message when it is
@@ -93,6 +96,8 @@ bool CalcHas(const CalcArguments& arguments, const std::string& option);
 // The value given, or otherwise.
 std::string CalcTextOf(const CalcArguments& arguments, const std::string& option,
                        const std::string& otherwise = "");
+// Every value given of a Repeatable option, in the order given.
+std::vector<std::string> CalcTextsOf(const CalcArguments& arguments, const std::string& option);
 // The number given (a Number option), or otherwise.
 double CalcNumberOf(const CalcArguments& arguments, const std::string& option, double otherwise);
 // The index of the choice given (a Choice option) in its Value, or otherwise.

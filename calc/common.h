@@ -23,6 +23,10 @@ bool CalcLoadDesign(const std::string& name, std::string& reason);
 // for NaN and infinity.
 std::string JsonNumber(float value);
 
+// Text as a JSON string, quotes included: ", \ and control characters
+// escaped.
+std::string JsonString(const std::string& text);
+
 // Text without its leading and trailing blanks.
 std::string CalcTrimmed(const std::string& text);
 

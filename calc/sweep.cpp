@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/png_file.h"
 #include "plots/frequency_sweep.h"
+#include "tools/line_reflection.h"
 
 namespace {
 
@@ -20,21 +21,6 @@ struct SweepRow {
     float Frequency, Gain, FrontToBack, ZinReal, ZinImag;
     double ReflectionRe, ReflectionIm, Swr;
 };
-
-// The reflection of Z = r + jx against the real z0, (Z - z0) / (Z + z0), and
-// the SWR it gives; false when the SWR is not defined (|reflection| >= 1).
-bool Reflection(double r, double x, double z0, double& re, double& im, double& swr) {
-    const double denRe = r + z0, denIm = x;
-    const double den = denRe * denRe + denIm * denIm;
-    if (!(den > 0)) return false;
-    const double numRe = r - z0, numIm = x;
-    re = (numRe * denRe + numIm * denIm) / den;
-    im = (numIm * denRe - numRe * denIm) / den;
-    const double magnitude = std::hypot(re, im);
-    if (!(magnitude < 1) || !std::isfinite(magnitude)) return false;
-    swr = (1 + magnitude) / (1 - magnitude);
-    return std::isfinite(swr);
-}
 
 // The sweep as a Touchstone one-port file, written whole or not at all.
 bool WriteTouchstone(const std::string& name, const std::string& design, double z0,
@@ -106,7 +92,7 @@ int CalcSweep(const CalcArguments& arguments) {
         const float f = CalcSweepFrequency(from, to, count, i);
         if (!EvaluateAtFrequency(f)) continue;
         SweepRow row{f, State.Results.Gain, State.Results.FrontToBack, State.Results.ZinReal, State.Results.ZinImag, 0, 0, 0};
-        if (!Reflection(row.ZinReal, row.ZinImag, z0, row.ReflectionRe, row.ReflectionIm,
+        if (!LineReflection(row.ZinReal, row.ZinImag, z0, row.ReflectionRe, row.ReflectionIm,
                         row.Swr)) {
             continue;
         }

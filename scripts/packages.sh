@@ -6,7 +6,7 @@
 # sixel picture check, python3, nec2c for the NEC-2 comparison, clang with its
 # runtime libraries for the fuzzers and the engine's clang build, and the
 # aarch64 C and C++ headers for the engine's aarch64 syntax check.
-BUILD_PACKAGES=(g++ cmake make libpng-dev libsleef-dev)
+BUILD_PACKAGES=(g++ cmake make libpng-dev libsleef-dev libnlopt-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux xterm xvfb x11-apps xdotool
     xfonts-base python3 nec2c clang libclang-rt-14-dev
     libc6-dev-arm64-cross libstdc++-12-dev-arm64-cross)
