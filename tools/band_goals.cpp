@@ -310,7 +310,7 @@ bool EvaluateBand(const BandGoals& goals, bool sideLobes, BandFigures& figures) 
         point.Swr = SwrOf(point.ZinReal, point.ZinImag, goals.Z0);
         if (sideLobes) {
             float worst = 0;
-            SideLobeScan("E", worst);
+            SideLobeScan(Plane::E, worst);
             point.SideLobe = -static_cast<double>(worst);
         }
         if (!std::isfinite(point.Gain) || !std::isfinite(point.FrontToBack) ||
