@@ -3,8 +3,8 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -140,7 +140,8 @@ void PlaceField(std::string& out, std::string_view digits, bool negative, int wi
     };
     if (place(digits)) return;
     // Without its leading "0" a fraction may still fit (".###" pictures).
-    if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.' && place(digits.substr(1))) return;
+    if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.' && place(digits.substr(1)))
+        return;
     out += '%';
     if (negative) out += '-';
     out += digits;

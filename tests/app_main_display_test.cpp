@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "core/design_state.h"
 #include "platform/console.h"
@@ -352,26 +352,47 @@ TEST_F(MainDisplayTest, EveryRedrawShowsTheNumbersOfNow) {
     State.BoomFactor = 0.5f;
     auto change = [&](float& value, float scale) {
         const int kind = static_cast<int>(random() % 4);
-        if (kind == 0) value = std::nextafter(value, 100.0f);      // too small to show
-        else if (kind == 1) value = -value;                        // and back, later
-        else value = scale * (unit() - 0.3f);
+        if (kind == 0)
+            value = std::nextafter(value, 100.0f);  // too small to show
+        else if (kind == 1)
+            value = -value;  // and back, later
+        else
+            value = scale * (unit() - 0.3f);
     };
     float previousLength = State.Design.ElementLength[12];
     for (int redraw = 0; redraw < 3000; ++redraw) {
         const int e = 1 + static_cast<int>(random() % MaxElements);
         switch (random() % 9) {
-            case 0: change(State.Design.ElementSpacing[e], 9); break;
-            case 1: change(State.Design.ElementLength[e], 9); break;
-            case 2: change(State.Design.ElementDiameter[e], 0.9f); break;
-            case 3: change(State.Results.Gain, 50); change(State.Results.FrontToBack, 50); break;
-            case 4: change(State.Results.ZinReal, 900); change(State.Results.ZinImag, 900); break;
-            case 5: change(State.BoomDiameter, 0.09f); change(State.BoomFactor, 0.9f); break;
-            case 6: change(State.Design.Frequency, 900); break;
+            case 0:
+                change(State.Design.ElementSpacing[e], 9);
+                break;
+            case 1:
+                change(State.Design.ElementLength[e], 9);
+                break;
+            case 2:
+                change(State.Design.ElementDiameter[e], 0.9f);
+                break;
+            case 3:
+                change(State.Results.Gain, 50);
+                change(State.Results.FrontToBack, 50);
+                break;
+            case 4:
+                change(State.Results.ZinReal, 900);
+                change(State.Results.ZinImag, 900);
+                break;
+            case 5:
+                change(State.BoomDiameter, 0.09f);
+                change(State.BoomFactor, 0.9f);
+                break;
+            case 6:
+                change(State.Design.Frequency, 900);
+                break;
             case 7: {  // a line search's step and its return
                 std::swap(previousLength, State.Design.ElementLength[12]);
                 break;
             }
-            default: break;  // the same design drawn again
+            default:
+                break;  // the same design drawn again
         }
         DrawMainDisplay();
         SCOPED_TRACE("redraw " + std::to_string(redraw));
@@ -392,7 +413,8 @@ TEST_F(MainDisplayTest, EveryRedrawShowsTheNumbersOfNow) {
             expectNumbers(row, column + 19, "##.###", {State.Design.ElementLength[i] + correction});
             expectNumbers(row, column + 29, "#.####", {State.Design.ElementDiameter[i]});
         }
-        if (State.Results.Gain != 0) expectNumbers(5, 30, "GAIN: ####.## dBi", {State.Results.Gain});
+        if (State.Results.Gain != 0)
+            expectNumbers(5, 30, "GAIN: ####.## dBi", {State.Results.Gain});
         if (State.Results.FrontToBack != 0)
             expectNumbers(5, 50, "F/B:  ####.## dB", {State.Results.FrontToBack});
         if (State.Results.ZinReal != 0) {

@@ -42,8 +42,10 @@ std::string PlainModelProblem() {
         const double length = State.Design.ElementLength[i];
         const double diameter = State.Design.ElementDiameter[i];
         if (!(length > 0) || !std::isfinite(length)) return PlainElement(i) + " HAS NO LENGTH ";
-        if (!(diameter > 0) || !std::isfinite(diameter)) return PlainElement(i) + " HAS NO DIAMETER ";
-        if (!std::isfinite(State.Design.ElementSpacing[i])) return PlainElement(i) + " HAS NO POSITION ";
+        if (!(diameter > 0) || !std::isfinite(diameter))
+            return PlainElement(i) + " HAS NO DIAMETER ";
+        if (!std::isfinite(State.Design.ElementSpacing[i]))
+            return PlainElement(i) + " HAS NO POSITION ";
         if (diameter >= length) return PlainElement(i) + " IS THICKER THAN IT IS LONG ";
         const double kh = k * (length / 2);
         if (kh > 1.5 * pi) return PlainElement(i) + " IS LONGER THAN 1.5 WAVELENGTHS ";
@@ -58,11 +60,13 @@ std::string PlainModelProblem() {
         }
     }
     for (int i = 1; i < n; ++i) {
-        const float here = State.Design.ElementSpacing[i], next = State.Design.ElementSpacing[i + 1];
+        const float here = State.Design.ElementSpacing[i],
+                    next = State.Design.ElementSpacing[i + 1];
         if (next == here) return PlainPair(i, i + 1) + " ARE AT THE SAME POSITION ";
         if (next < here) return PlainPair(i, i + 1) + " ARE OUT OF ORDER ";
-        const double touching =
-            (static_cast<double>(State.Design.ElementDiameter[i]) + State.Design.ElementDiameter[i + 1]) / 2;
+        const double touching = (static_cast<double>(State.Design.ElementDiameter[i]) +
+                                 State.Design.ElementDiameter[i + 1]) /
+                                2;
         if (static_cast<double>(next) - here < touching) return PlainPair(i, i + 1) + " TOUCH ";
     }
     const float storedK = State.WaveNumber;
@@ -93,14 +97,17 @@ struct Designer {
     float Length() {
         if (OneIn(60)) return OneIn(2) ? 0.0f : -0.5f;
         if (OneIn(80)) return std::numeric_limits<float>::quiet_NaN();
-        if (OneIn(40)) return static_cast<float>(Wavelength() * (0.9 + 0.2 * Unit()));  // near a whole wave
-        if (OneIn(40)) return static_cast<float>(Wavelength() * (1.45 + 0.1 * Unit()));  // near 1.5 waves
-        if (OneIn(60)) return static_cast<float>(Wavelength() * 1e-4 * Unit());           // a speck
+        if (OneIn(40))
+            return static_cast<float>(Wavelength() * (0.9 + 0.2 * Unit()));  // near a whole wave
+        if (OneIn(40))
+            return static_cast<float>(Wavelength() * (1.45 + 0.1 * Unit()));     // near 1.5 waves
+        if (OneIn(60)) return static_cast<float>(Wavelength() * 1e-4 * Unit());  // a speck
         return static_cast<float>(Wavelength() * (0.3 + 0.35 * Unit()));
     }
     float Diameter(float length) {
         if (OneIn(60)) return OneIn(2) ? 0.0f : -0.01f;
-        if (OneIn(40)) return length * static_cast<float>(0.1 + 1.1 * Unit());  // too thick for its length
+        if (OneIn(40))
+            return length * static_cast<float>(0.1 + 1.1 * Unit());  // too thick for its length
         if (OneIn(40)) return static_cast<float>(Wavelength() * (0.09 + 0.02 * Unit()));
         return static_cast<float>(Wavelength() * std::pow(10.0, -4 + 2.5 * Unit()));
     }
@@ -122,8 +129,8 @@ struct Designer {
     void WholeDesign() {
         ResetState();
         State.Design.Frequency = static_cast<float>(std::pow(10.0, 0.5 + 2.5 * Unit()));
-        State.Design.ElementCount = OneIn(50) ? static_cast<int>(random() % 26)
-                                              : 2 + static_cast<int>(random() % 23);
+        State.Design.ElementCount =
+            OneIn(50) ? static_cast<int>(random() % 26) : 2 + static_cast<int>(random() % 23);
         float position = static_cast<float>(-Unit());
         for (int i = 1; i <= MaxElements; ++i) {
             State.Design.ElementLength[i] = Length();
@@ -141,19 +148,24 @@ struct Designer {
         const int what = static_cast<int>(random() % 20);
         if (what < 8) {
             // A step of the length, as a line search makes it, or a new one.
-            State.Design.ElementLength[i] = OneIn(4) ? Length() : State.Design.ElementLength[i] * static_cast<float>(0.95 + 0.1 * Unit());
+            State.Design.ElementLength[i] =
+                OneIn(4) ? Length()
+                         : State.Design.ElementLength[i] * static_cast<float>(0.95 + 0.1 * Unit());
         } else if (what < 13) {
             State.Design.ElementDiameter[i] =
-                OneIn(4) ? Diameter(State.Design.ElementLength[i]) : State.Design.ElementDiameter[i] * static_cast<float>(0.9 + 0.2 * Unit());
+                OneIn(4) ? Diameter(State.Design.ElementLength[i])
+                         : State.Design.ElementDiameter[i] * static_cast<float>(0.9 + 0.2 * Unit());
         } else if (what < 17) {
-            State.Design.ElementSpacing[i] += OneIn(10) ? -Gap() : static_cast<float>(0.01 * (Unit() - 0.5));
+            State.Design.ElementSpacing[i] +=
+                OneIn(10) ? -Gap() : static_cast<float>(0.01 * (Unit() - 0.5));
         } else if (what < 18) {
             Frequency();
         } else if (what < 19) {
             // A frequency at which element i is near one or one and a half
             // wavelengths long, or just clear of them.
             const double waves = OneIn(2) ? 0.9 + 0.2 * Unit() : 1.45 + 0.1 * Unit();
-            State.Design.Frequency = static_cast<float>(waves * 299.7925 / State.Design.ElementLength[i]);
+            State.Design.Frequency =
+                static_cast<float>(waves * 299.7925 / State.Design.ElementLength[i]);
         } else {
             State.Design.ElementCount = 1 + static_cast<int>(random() % 25);
         }
@@ -180,8 +192,10 @@ TEST(ModelCheckFigures, KeptFiguresGiveTheAnswerOfAFreshAndOfThePlainCheck) {
             std::string kind;
             for (char c : plain) {
                 const bool digit = c >= '0' && c <= '9';
-                if (!digit) kind += c;
-                else if (kind.empty() || kind.back() != 'n') kind += 'n';
+                if (!digit)
+                    kind += c;
+                else if (kind.empty() || kind.back() != 'n')
+                    kind += 'n';
             }
             ++seen[kind];
         }

@@ -296,7 +296,8 @@ std::string RandomPicture(std::mt19937_64& random) {
         picture.append(random() % 13, '#');
         if (random() % 3 != 0) {
             picture += '.';
-            const int places = random() % 8 == 0 ? static_cast<int>(random() % 27) : static_cast<int>(random() % 6);
+            const int places = random() % 8 == 0 ? static_cast<int>(random() % 27)
+                                                 : static_cast<int>(random() % 6);
             picture.append(static_cast<size_t>(places), '#');
         }
         if (picture.empty() || picture.back() == '.') picture += '#';
@@ -371,7 +372,8 @@ TEST(PictureAgainstReference, EveryHalfStepOfSmallFields) {
         const int steps = static_cast<int>(100 * scale);
         for (int k = -steps; k <= steps; ++k) {
             const double half = (k + 0.5) / scale;
-            for (const PictureValue& value : {PictureValue(half), PictureValue(static_cast<float>(half))}) {
+            for (const PictureValue& value :
+                 {PictureValue(half), PictureValue(static_cast<float>(half))}) {
                 const std::string expected = ReferencePicture(pictures[places - 1], {value});
                 ASSERT_EQ(FormatPicture(pictures[places - 1], {value}), expected)
                     << Describe(pictures[places - 1], {value});

@@ -69,7 +69,8 @@ bool Holds(const KeptNumbers& kept, const char* picture, const float* values, in
            std::memcmp(kept.Values, values, sizeof(float) * static_cast<size_t>(count)) == 0;
 }
 
-void Keep(KeptNumbers& kept, const char* picture, const float* values, int count, std::string text) {
+void Keep(KeptNumbers& kept, const char* picture, const float* values, int count,
+          std::string text) {
     kept.Picture = picture;
     kept.Count = count;
     std::memcpy(kept.Values, values, sizeof(float) * static_cast<size_t>(count));
@@ -79,7 +80,8 @@ void Keep(KeptNumbers& kept, const char* picture, const float* values, int count
 // Print of a picture of one or two numbers, its text kept at place.
 void PrintNumbers(int place, int row, int column, const char* picture, float first) {
     KeptNumbers& kept = keptNumbers[place];
-    if (!Holds(kept, picture, &first, 1)) Keep(kept, picture, &first, 1, FormatPicture(picture, {first}));
+    if (!Holds(kept, picture, &first, 1))
+        Keep(kept, picture, &first, 1, FormatPicture(picture, {first}));
     PlaceCursor(row, column);
     PrintText(kept.Text);
 }
@@ -147,9 +149,10 @@ void DrawMainDisplay() {
     const float zinReal = Shown(State.Results.ZinReal);
     if (zinReal != 0) {
         const float zinImag = Shown(State.Results.ZinImag);
-        PrintNumbers(ImpedancePlace, 6, 30,
-                     zinImag < 0 ? "Z IN: ####.## - J ####.## OHMS" : "Z IN: ####.## + J ####.## OHMS",
-                     zinReal, std::fabs(zinImag));
+        PrintNumbers(
+            ImpedancePlace, 6, 30,
+            zinImag < 0 ? "Z IN: ####.## - J ####.## OHMS" : "Z IN: ####.## + J ####.## OHMS",
+            zinReal, std::fabs(zinImag));
     }
 
     const float boomCorrection = Shown(State.BoomDiameter * State.BoomFactor);
@@ -163,7 +166,8 @@ void DrawMainDisplay() {
         PrintNumbers(place, row, column + 7, "##.###", Shown(State.Design.ElementSpacing[element]));
         PrintNumbers(place + 1, row, column + 19, "##.###",
                      Shown(State.Design.ElementLength[element] + boomCorrection));
-        PrintNumbers(place + 2, row, column + 29, "#.####", Shown(State.Design.ElementDiameter[element]));
+        PrintNumbers(place + 2, row, column + 29, "#.####",
+                     Shown(State.Design.ElementDiameter[element]));
     }
 
     if (State.BoomDiameter != 0) {
