@@ -121,8 +121,11 @@ void DrawMainDisplay() {
     SetColours(State.MainFore, State.MainBack, State.MainBorder);
     ClearScreen();
 
-    std::string banner = " KORVANE  version 4.1";
-    banner.resize(ScreenColumns, ' ');
+    static const std::string banner = [] {
+        std::string text = " KORVANE  version 4.1";
+        text.resize(ScreenColumns, ' ');
+        return text;
+    }();
     PutClipped(banner, 1, 1, BannerAttribute());
 
     Write("FILE: " + State.FileName, 3, 2);
@@ -189,7 +192,8 @@ void DrawMainDisplay() {
 void ShowStatus(const std::string& message) {
     PlaceCursor(25, 1);
     SetColours(State.MenuFore, State.MenuBack);
-    PrintText(std::string(ScreenColumns, ' '));
+    static const std::string blankRow(ScreenColumns, ' ');
+    PrintText(blankRow);
     PlaceCursor(25, 5);
     PrintText(message);
     SetColours(State.MainFore, State.MainBack);
