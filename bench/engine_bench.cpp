@@ -1,6 +1,7 @@
 // Timing of the analysis engine: full and quick evaluations of a 3-element
 // and a 24-element design, a quick evaluation after a one-element change (an
-// optimiser's trial), and 241-angle pattern passes of one plane and of both.
+// optimiser's trial), the design check after a one-element change and from
+// nothing, and 241-angle pattern passes of one plane and of both.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "core/design_state.h"
 #include "engine/evaluate.h"
 #include "engine/impedance.h"
+#include "engine/model_check.h"
 #include "engine/pattern.h"
 #include "tests/reference_design.h"
 
@@ -93,6 +95,23 @@ void BM_QuickEvaluateOneElement24(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_QuickEvaluateOneElement24)->ComputeStatistics("min", Fastest)->Arg(0)->Arg(1);
+
+// The design check of an optimiser's trial: director 10 a little longer or
+// shorter before each check (arg 0), or every element's figures formed
+// afresh (arg 1: the check as a command makes it on a design just opened).
+void BM_ModelProblemOneElement24(benchmark::State& state) {
+    LoadTwentyFourElements();
+    CalculateDesign();
+    const int e = 12;
+    const float length = State.Design.ElementLength[e];
+    int call = 0;
+    for (auto _ : state) {
+        State.Design.ElementLength[e] = ++call % 2 ? length * 1.002f : length;
+        if (state.range(0) == 1) ForgetModelCheckFigures();
+        benchmark::DoNotOptimize(ModelProblem());
+    }
+}
+BENCHMARK(BM_ModelProblemOneElement24)->ComputeStatistics("min", Fastest)->Arg(0)->Arg(1);
 
 // The parts of a 24-element evaluation on their own.
 void BM_Solve24(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "engine/model_check.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/design_state.h"
 #include "engine/constants.h"
@@ -40,7 +41,84 @@ std::string Pair(int i, int j) {
     return " ELEMENTS " + std::to_string(i) + " AND " + std::to_string(j);
 }
 
+// What the check forms of each element from its length and diameter and the
+// wave number alone, kept for the next check: an optimiser's trial changes
+// one element, and only that element's figures are formed again. An entry
+// stands for exactly the length, diameter and wave number it was formed
+// from, so it gives what forming it afresh would give.
+struct ElementFigures {
+    bool Formed = false;
+    double K = 0;
+    float Length = 0;
+    float Diameter = 0;
+    double SinKh = 0;  // sin(k h), h half the length
+    double CosKh = 0;
+    bool ResistanceKnown = false;
+    bool ResistancePositive = false;
+};
+ElementFigures elementFigures[MaxElements + 1];
+
+// The figures of element i at wave number k, formed again when the element
+// or k changed since they were formed.
+ElementFigures& FiguresOf(int i, double k) {
+    ElementFigures& f = elementFigures[i];
+    const float length = State.Design.ElementLength[i];
+    const float diameter = State.Design.ElementDiameter[i];
+    // Compared as bits: a value is the same only when every bit is.
+    const bool same = f.Formed && std::memcmp(&f.K, &k, sizeof k) == 0 &&
+                      std::memcmp(&f.Length, &length, sizeof length) == 0 &&
+                      std::memcmp(&f.Diameter, &diameter, sizeof diameter) == 0;
+    if (same) return f;
+    f = ElementFigures();
+    f.Formed = true;
+    f.K = k;
+    f.Length = length;
+    f.Diameter = diameter;
+    const double kh = k * (static_cast<double>(length) / 2);
+    f.SinKh = std::sin(kh);
+    f.CosKh = std::cos(kh);
+    return f;
+}
+
+// The first of elements 1..n whose self resistance, as the evaluation will
+// form it, is not positive; 0 when there is none. Those not known yet are
+// formed together.
+int FirstNegativeSelfResistance(int n, double k) {
+    double sinKh[MaxElements], cosKh[MaxElements], h[MaxElements], a[MaxElements];
+    double r[MaxElements], x[MaxElements];
+    int which[MaxElements];
+    int count = 0;
+    for (int i = 1; i <= n; ++i) {
+        const ElementFigures& f = FiguresOf(i, k);
+        if (f.ResistanceKnown) continue;
+        sinKh[count] = f.SinKh;
+        cosKh[count] = f.CosKh;
+        h[count] = static_cast<double>(f.Length) / 2;
+        a[count] = static_cast<double>(f.Diameter) / 2;
+        which[count++] = i;
+    }
+    if (count > 0) {
+        const float storedK = State.WaveNumber;
+        State.WaveNumber = static_cast<float>(k);
+        SelfImpedances(count, sinKh, cosKh, h, a, r, x);
+        State.WaveNumber = storedK;
+        for (int q = 0; q < count; ++q) {
+            ElementFigures& f = elementFigures[which[q]];
+            f.ResistanceKnown = true;
+            f.ResistancePositive = r[q] > 0;
+        }
+    }
+    for (int i = 1; i <= n; ++i) {
+        if (!elementFigures[i].ResistancePositive) return i;
+    }
+    return 0;
+}
+
 }  // namespace
+
+void ForgetModelCheckFigures() {
+    for (ElementFigures& f : elementFigures) f = ElementFigures();
+}
 
 std::string ModelProblem() {
     const int n = State.Design.ElementCount;
@@ -65,7 +143,7 @@ std::string ModelProblem() {
         if (kh > LongestInWavelengths * pi) {
             return Element(i) + " IS LONGER THAN 1.5 WAVELENGTHS ";
         }
-        const double sinKh = std::sin(kh);
+        const double sinKh = FiguresOf(i, k).SinKh;
         if (kh < pi / 2 && std::fabs(sinKh) < ShortTolerance) return Element(i) + " IS TOO SHORT ";
         // The moment method refers nothing to the sinusoid's centre current;
         // its own limit is the length of its segments (below).
@@ -89,18 +167,9 @@ std::string ModelProblem() {
     }
     if (momentMethod) return MomentMethodProblem();
     // The self resistance of each element as the evaluation will form it.
-    const float storedK = State.WaveNumber;
-    State.WaveNumber = static_cast<float>(k);
-    std::string problem;
-    for (int i = 1; i <= n && problem.empty(); ++i) {
-        const double h = static_cast<double>(State.Design.ElementLength[i]) / 2;
-        double r = 0, x = 0;
-        SelfImpedance(std::sin(k * h), std::cos(k * h), h,
-                      static_cast<double>(State.Design.ElementDiameter[i]) / 2, r, x);
-        if (!(r > 0)) problem = Element(i) + " GIVES A NEGATIVE RESISTANCE ";
-    }
-    State.WaveNumber = storedK;
-    return problem;
+    const int negative = FirstNegativeSelfResistance(n, k);
+    if (negative != 0) return Element(negative) + " GIVES A NEGATIVE RESISTANCE ";
+    return "";
 }
 
 std::string EvaluationProblem() {

@@ -12,6 +12,11 @@
 // wavelengths long (|sin kh| below 0.2) or longer than 1.5 wavelengths, and
 // elements whose self resistance comes out negative.
 std::string ModelProblem();
+// ModelProblem keeps what it formed of each element (from its length and
+// diameter at a wave number) for the next check, which forms again only what
+// changed. This forgets it all: the next check forms everything afresh (for
+// the engine's own tests and benchmarks; the answer is the same either way).
+void ForgetModelCheckFigures();
 
 // After an evaluation: "" when its results can stand, otherwise the message
 // (an input resistance that came out negative). The caller then clears the

@@ -3,8 +3,10 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -87,26 +89,79 @@ bool IsNumericText(const std::string& text) {
     return i == n;
 }
 
-// One numeric field of a picture: width characters, places after the point.
-std::string FormatField(double value, int width, bool point, int places) {
-    value = Tame(value);
-    bool negative = value < 0;
-    std::string digits = FixedDigits(std::fabs(value), point ? places : 0);
-    if (point && places == 0) digits += ".";
+// The powers of ten a double holds exactly; std::pow(10.0, p) gives the same.
+constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int MostShortPlaces = static_cast<int>(sizeof PowersOfTen / sizeof PowersOfTen[0]) - 1;
+
+// FixedDigits without the C library's conversion, for the values a screen
+// shows: |value| scaled by 10^places below 10^15, so that the rounded value
+// is a whole number a 64-bit integer holds exactly and its decimal digits are
+// the ones "%.0f" writes. Returns the count of characters written into
+// buffer (at least MostShortPlaces + 20 long), or 0 for a value it does not
+// serve (FixedDigits does).
+int ShortFixedDigits(double magnitude, int places, char* buffer) {
+    if (places < 0 || places > MostShortPlaces) return 0;
+    const double scaled = magnitude * PowersOfTen[places];
+    if (!(scaled < 1e15)) return 0;
+    uint64_t whole = static_cast<uint64_t>(std::round(scaled));
+    char reversed[MostShortPlaces + 20];
+    int count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    // At least one digit before the point.
+    if (places > 0) {
+        while (count <= places) reversed[count++] = '0';
+    }
+    int size = 0;
+    for (int k = count - 1; k >= 0; --k) {
+        if (k == places - 1) buffer[size++] = '.';
+        buffer[size++] = reversed[k];
+    }
+    return size;
+}
+
+// Places the digits of a numeric field (without sign) right-aligned in width
+// characters, a minus sign taking one position; too wide -> "%" and the number
+// in full.
+void PlaceField(std::string& out, std::string_view digits, bool negative, int width) {
     // A value that rounds to zero shows no minus sign.
-    if (negative && digits.find_first_not_of("0.") == std::string::npos) negative = false;
-    std::string body = (negative ? "-" : "") + digits;
-    if (static_cast<int>(body.size()) <= width) {
-        return std::string(width - body.size(), ' ') + body;
-    }
+    if (negative && digits.find_first_not_of("0.") == std::string_view::npos) negative = false;
+    const auto place = [&](std::string_view shown) {
+        const int size = static_cast<int>(shown.size()) + (negative ? 1 : 0);
+        if (size > width) return false;
+        out.append(static_cast<size_t>(width - size), ' ');
+        if (negative) out += '-';
+        out += shown;
+        return true;
+    };
+    if (place(digits)) return;
     // Without its leading "0" a fraction may still fit (".###" pictures).
-    if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.') {
-        std::string shorter = (negative ? "-" : "") + digits.substr(1);
-        if (static_cast<int>(shorter.size()) <= width) {
-            return std::string(width - shorter.size(), ' ') + shorter;
-        }
+    if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.' && place(digits.substr(1)))
+        return;
+    out += '%';
+    if (negative) out += '-';
+    out += digits;
+}
+
+// One numeric field of a picture: width characters, places after the point.
+void AppendField(std::string& out, double value, int width, bool point, int places) {
+    value = Tame(value);
+    const bool negative = value < 0;
+    const int shownPlaces = point ? places : 0;
+    char buffer[MostShortPlaces + 24];
+    int size = ShortFixedDigits(std::fabs(value), shownPlaces, buffer);
+    if (size > 0) {
+        if (point && places == 0) buffer[size++] = '.';
+        PlaceField(out, std::string_view(buffer, static_cast<size_t>(size)), negative, width);
+        return;
     }
-    return "%" + body;
+    std::string digits = FixedDigits(std::fabs(value), shownPlaces);
+    if (point && places == 0) digits += ".";
+    PlaceField(out, digits, negative, width);
 }
 
 }  // namespace
@@ -166,6 +221,7 @@ std::string PrintedInteger(int value) {
 
 std::string FormatPicture(const std::string& picture, const std::vector<PictureValue>& values) {
     std::string out;
+    out.reserve(picture.size() + 8);
     size_t next = 0;  // next value to place
     size_t i = 0, n = picture.size();
     while (i < n) {
@@ -194,8 +250,12 @@ std::string FormatPicture(const std::string& picture, const std::vector<PictureV
                 ++i;
                 while (i < n && picture[i] == '#') ++i, ++places;
             }
-            int width = static_cast<int>(i - start);
-            out += value.IsText ? value.Text : FormatField(value.Number, width, point, places);
+            const int width = static_cast<int>(i - start);
+            if (value.IsText) {
+                out += value.Text;
+            } else {
+                AppendField(out, value.Number, width, point, places);
+            }
             continue;
         }
         out += c;

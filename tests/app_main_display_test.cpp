@@ -1,11 +1,16 @@
 // The main display and the bottom-row services: ShowStatus, AskYesNo, ClearRows.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/design_state.h"
 #include "platform/console.h"
+#include "platform/number_form.h"
 #include "tests/support/headless.h"
 #include "ui/main_display.h"
 
@@ -328,6 +333,101 @@ TEST_F(MainDisplayTest, AskYesNoShowsTheQuestionWhileWaiting) {
     EXPECT_EQ(HeadlessRun([] { AskYesNo("QUIT"); }), -1);
     EXPECT_EQ(HeadlessRow(25), "     QUIT (Y/N) " + std::string(64, ' '));
     for (int column = 1; column <= 80; ++column) EXPECT_EQ(ScreenAttr(25, column), Menu);
+}
+
+// Redraws after many small changes, as an optimiser's run makes them: each
+// shows every number as formatting its value now gives it, whatever was
+// shown before (a value changed and changed back, a change too small to
+// show, the sign of the reactance turning).
+TEST_F(MainDisplayTest, EveryRedrawShowsTheNumbersOfNow) {
+    std::mt19937 random(2026);
+    auto unit = [&random] { return std::uniform_real_distribution<float>(0, 1)(random); };
+    State.Design.Frequency = 144;
+    for (int i = 1; i <= MaxElements; ++i) SetElement(i, 0.2f * i, 0.9f + 0.01f * unit(), 0.006f);
+    State.Results.Gain = 10;
+    State.Results.FrontToBack = 20;
+    State.Results.ZinReal = 25;
+    State.Results.ZinImag = -5;
+    State.BoomDiameter = 0.02f;
+    State.BoomFactor = 0.5f;
+    auto change = [&](float& value, float scale) {
+        const int kind = static_cast<int>(random() % 4);
+        if (kind == 0)
+            value = std::nextafter(value, 100.0f);  // too small to show
+        else if (kind == 1)
+            value = -value;  // and back, later
+        else
+            value = scale * (unit() - 0.3f);
+    };
+    float previousLength = State.Design.ElementLength[12];
+    for (int redraw = 0; redraw < 3000; ++redraw) {
+        const int e = 1 + static_cast<int>(random() % MaxElements);
+        switch (random() % 9) {
+            case 0:
+                change(State.Design.ElementSpacing[e], 9);
+                break;
+            case 1:
+                change(State.Design.ElementLength[e], 9);
+                break;
+            case 2:
+                change(State.Design.ElementDiameter[e], 0.9f);
+                break;
+            case 3:
+                change(State.Results.Gain, 50);
+                change(State.Results.FrontToBack, 50);
+                break;
+            case 4:
+                change(State.Results.ZinReal, 900);
+                change(State.Results.ZinImag, 900);
+                break;
+            case 5:
+                change(State.BoomDiameter, 0.09f);
+                change(State.BoomFactor, 0.9f);
+                break;
+            case 6:
+                change(State.Design.Frequency, 900);
+                break;
+            case 7: {  // a line search's step and its return
+                std::swap(previousLength, State.Design.ElementLength[12]);
+                break;
+            }
+            default:
+                break;  // the same design drawn again
+        }
+        DrawMainDisplay();
+        SCOPED_TRACE("redraw " + std::to_string(redraw));
+        if (State.Design.Frequency > 0) {
+            const std::string frequency = "FREQUENCY: " + GeneralNumber(State.Design.Frequency);
+            ASSERT_EQ(At(5, 2, frequency.size()), frequency);
+        }
+        auto expectNumbers = [&](int row, int column, const char* picture,
+                                 const std::vector<PictureValue>& values) {
+            const std::string text = FormatPicture(picture, values);
+            ASSERT_EQ(At(row, column, text.size()), text) << picture;
+        };
+        const float correction = State.BoomDiameter * State.BoomFactor;
+        for (int i = 1; i <= MaxElements; ++i) {
+            if (State.Design.ElementLength[i] == 0) continue;
+            const int row = i >= 13 ? i - 4 : i + 8, column = i >= 13 ? 41 : 1;
+            expectNumbers(row, column + 7, "##.###", {State.Design.ElementSpacing[i]});
+            expectNumbers(row, column + 19, "##.###", {State.Design.ElementLength[i] + correction});
+            expectNumbers(row, column + 29, "#.####", {State.Design.ElementDiameter[i]});
+        }
+        if (State.Results.Gain != 0)
+            expectNumbers(5, 30, "GAIN: ####.## dBi", {State.Results.Gain});
+        if (State.Results.FrontToBack != 0)
+            expectNumbers(5, 50, "F/B:  ####.## dB", {State.Results.FrontToBack});
+        if (State.Results.ZinReal != 0) {
+            expectNumbers(6, 30,
+                          State.Results.ZinImag < 0 ? "Z IN: ####.## - J ####.## OHMS"
+                                                    : "Z IN: ####.## + J ####.## OHMS",
+                          {State.Results.ZinReal, std::fabs(State.Results.ZinImag)});
+        }
+        if (State.BoomDiameter != 0) {
+            expectNumbers(21, 35, "BOOM DIAM #.####(M)  CORRECTION FACTOR #.##",
+                          {State.BoomDiameter, State.BoomFactor});
+        }
+    }
 }
 
 // ---- ClearRows ----

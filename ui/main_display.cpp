@@ -3,6 +3,9 @@
 #include "ui/main_display.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
 
 #include "core/design_state.h"
 #include "core/version.h"
@@ -43,6 +46,68 @@ void Print(int row, int column, const std::string& picture,
     PrintUsing(picture, values);
 }
 
+// The texts of the display's numbers as last formatted, one entry for each
+// place that shows numbers: a redraw formats again only the numbers that
+// changed since (in an optimiser's trial one element's and the results).
+// A picture's text depends on nothing but the picture and the values, so a
+// kept text is the one formatting them again would give.
+struct KeptNumbers {
+    const char* Picture = nullptr;
+    int Count = 0;
+    float Values[2] = {};
+    std::string Text;
+};
+
+// The places: the results, three per element, the boom line, the frequency.
+constexpr int GainPlace = 0, FrontToBackPlace = 1, ImpedancePlace = 2, BoomPlace = 3;
+constexpr int FirstElementPlace = 4;
+constexpr int FrequencyPlace = FirstElementPlace + 3 * MaxElements;
+KeptNumbers keptNumbers[FrequencyPlace + 1];
+
+// Whether kept holds the text of these values in this picture; the values
+// compared as bits.
+bool Holds(const KeptNumbers& kept, const char* picture, const float* values, int count) {
+    return kept.Picture == picture && kept.Count == count &&
+           std::memcmp(kept.Values, values, sizeof(float) * static_cast<size_t>(count)) == 0;
+}
+
+void Keep(KeptNumbers& kept, const char* picture, const float* values, int count,
+          std::string text) {
+    kept.Picture = picture;
+    kept.Count = count;
+    std::memcpy(kept.Values, values, sizeof(float) * static_cast<size_t>(count));
+    kept.Text = std::move(text);
+}
+
+// Print of a picture of one or two numbers, its text kept at place.
+void PrintNumbers(int place, int row, int column, const char* picture, float first) {
+    KeptNumbers& kept = keptNumbers[place];
+    if (!Holds(kept, picture, &first, 1))
+        Keep(kept, picture, &first, 1, FormatPicture(picture, {first}));
+    PlaceCursor(row, column);
+    PrintText(kept.Text);
+}
+
+void PrintNumbers(int place, int row, int column, const char* picture, float first, float second) {
+    KeptNumbers& kept = keptNumbers[place];
+    const float values[2] = {first, second};
+    if (!Holds(kept, picture, values, 2)) {
+        Keep(kept, picture, values, 2, FormatPicture(picture, {first, second}));
+    }
+    PlaceCursor(row, column);
+    PrintText(kept.Text);
+}
+
+// The general form of the frequency, kept as the numbers are.
+const std::string& FrequencyText(float frequency) {
+    KeptNumbers& kept = keptNumbers[FrequencyPlace];
+    static const char* const general = "general";
+    if (!Holds(kept, general, &frequency, 1)) {
+        Keep(kept, general, &frequency, 1, GeneralNumber(frequency));
+    }
+    return kept.Text;
+}
+
 }  // namespace
 
 void DrawMainDisplay() {
@@ -50,8 +115,11 @@ void DrawMainDisplay() {
     SetColours(State.MainFore, State.MainBack, State.MainBorder);
     ClearScreen();
 
-    std::string banner = VersionBanner;
-    banner.resize(ScreenColumns, ' ');
+    static const std::string banner = [] {
+        std::string text = VersionBanner;
+        text.resize(ScreenColumns, ' ');
+        return text;
+    }();
     PutClipped(banner, 1, 1, BannerAttribute());
 
     Write("FILE: " + State.FileName, 3, 2);
@@ -62,7 +130,7 @@ void DrawMainDisplay() {
 
     const float frequency = Shown(State.Design.Frequency);
     if (frequency != 0) {
-        const std::string shown = "FREQUENCY: " + GeneralNumber(frequency);
+        const std::string shown = "FREQUENCY: " + FrequencyText(frequency);
         Write(shown, 5, 2);
         // The unit follows a number that reaches column 21.
         const int end = 2 + static_cast<int>(shown.size());
@@ -74,27 +142,27 @@ void DrawMainDisplay() {
     }
 
     const float gain = Shown(State.Results.Gain);
-    if (gain != 0) Print(5, 30, "GAIN: ####.## dBi", {gain});
+    if (gain != 0) PrintNumbers(GainPlace, 5, 30, "GAIN: ####.## dBi", gain);
     const float frontToBack = Shown(State.Results.FrontToBack);
-    if (frontToBack != 0) Print(5, 50, "F/B:  ####.## dB", {frontToBack});
+    if (frontToBack != 0) PrintNumbers(FrontToBackPlace, 5, 50, "F/B:  ####.## dB", frontToBack);
     const float zinReal = Shown(State.Results.ZinReal);
     if (zinReal != 0) {
         const float zinImag = Shown(State.Results.ZinImag);
-        if (zinImag < 0) {
-            Print(6, 30, "Z IN: ####.## - J ####.## OHMS", {zinReal, std::fabs(zinImag)});
-        } else {
-            Print(6, 30, "Z IN: ####.## + J ####.## OHMS", {zinReal, std::fabs(zinImag)});
-        }
+        PrintNumbers(
+            ImpedancePlace, 6, 30,
+            zinImag < 0 ? "Z IN: ####.## - J ####.## OHMS" : "Z IN: ####.## + J ####.## OHMS",
+            zinReal, std::fabs(zinImag));
     }
 
     const float boomCorrection = Shown(State.BoomDiameter * State.BoomFactor);
     for (int element = 1; element <= MaxElements; ++element) {
         if (State.Design.ElementLength[element] == 0) continue;
         const int row = ElementRow(element);
+        const int place = FirstElementPlace + 3 * (element - 1);
         Write(ElementLabel(element), row, ElementColumn(element));
         const auto value = [&](int which, float shown) {
-            Print(row, ElementValueColumn(element, which), ElementValueFields[which].Picture,
-                  {Shown(shown)});
+            PrintNumbers(place + which, row, ElementValueColumn(element, which),
+                         ElementValueFields[which].Picture, Shown(shown));
         };
         value(SpacingValue, State.Design.ElementSpacing[element]);
         value(LengthValue, State.Design.ElementLength[element] + boomCorrection);
@@ -102,8 +170,8 @@ void DrawMainDisplay() {
     }
 
     if (State.BoomDiameter != 0) {
-        Print(21, 35, "BOOM DIAM #.####(M)  CORRECTION FACTOR #.##",
-              {Shown(State.BoomDiameter), Shown(State.BoomFactor)});
+        PrintNumbers(BoomPlace, 21, 35, "BOOM DIAM #.####(M)  CORRECTION FACTOR #.##",
+                     Shown(State.BoomDiameter), Shown(State.BoomFactor));
     }
     if (!State.MatchType.empty() && State.MatchInductance > 0) {
         // No capacitor (a folded match): the series inductance the feed needs.
@@ -120,7 +188,8 @@ void DrawMainDisplay() {
 void ShowStatus(const std::string& message) {
     PlaceCursor(25, 1);
     SetColours(State.MenuFore, State.MenuBack);
-    PrintText(std::string(ScreenColumns, ' '));
+    static const std::string blankRow(ScreenColumns, ' ');
+    PrintText(blankRow);
     PlaceCursor(25, 5);
     PrintText(message);
     SetColours(State.MainFore, State.MainBack);
