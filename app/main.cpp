@@ -7,8 +7,9 @@
 #include "app/error_handler.h"
 #include "app/menus.h"
 #include "platform/files.h"
+#include "platform/lifecycle.h"
 #include "platform/printer.h"
-#include "platform/system.h"
+#include "platform/services.h"
 
 namespace {
 

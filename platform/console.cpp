@@ -6,6 +6,7 @@
 
 #include "platform/graphics.h"
 #include "platform/terminal_internal.h"
+#include "platform/testing.h"
 
 namespace {
 

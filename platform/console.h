@@ -82,38 +82,12 @@ inline bool IsExtended(const std::string& key, int scan) {
     return key.size() == 2 && key[0] == '\0' && static_cast<unsigned char>(key[1]) == scan;
 }
 
-// Without a terminal (a test driver runs the machine): keys are put into the
-// queue as the terminal's decoder puts them, and the handler says what waiting
-// for a key on an empty queue does. It must not return; without one the
-// program ends with status 1.
-void QueueKey(const std::string& key);
-int QueuedKeys();
-using NoKeyHandler = void (*)();
-void SetNoKeyHandler(NoKeyHandler handler);
-
 // ---- Sound ----
 void Beep();
 // Two beeps: how the program says no.
 void TwoBeeps();
 // A tone of that length in clock ticks (18.2 per second).
 void Tone(int hertz, int ticks);
-
-// Without a terminal every beep and tone is recorded in order.
-struct HeardSound {
-    bool IsBeep;
-    int Hertz;
-    int Ticks;
-};
-const std::vector<HeardSound>& SoundsHeard();
-int BeepsHeard();
-// How often the terminal's bell rang (or would have rung): every beep and every
-// tone, except that sounds asked for while keys wait (a paste) ring once for
-// the lot.
-int BellsRung();
-void ForgetSounds();
-// How long the program would have waited on a terminal (pauses, holds of
-// messages, the pacing of beeps and tones) since the waits were last reset, in ms.
-long long WaitedMilliseconds();
 
 // ---- Frames ----
 // Shows the model now (the presenter does this by itself while keys are
@@ -135,6 +109,3 @@ void PauseMilliseconds(int ms);
 // that keys typed ahead (a paste) are not slowed down by the messages they
 // cause.
 void HoldMilliseconds(int ms);
-
-// ---- Internal: resetting the model (used by the platform and the driver) ----
-void ResetConsole();

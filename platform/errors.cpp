@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/system.h"
+#include "platform/lifecycle.h"
 #include "platform/terminal_internal.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/font.h"
 #include "platform/number_form.h"
+#include "platform/testing.h"
 
 namespace {
 

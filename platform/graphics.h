@@ -40,9 +40,6 @@ const uint8_t* GraphicsFramebuffer();
 // The colour colour 0 shows in (the background colour set on entry).
 int GraphicsBackground();
 
-// Back to text mode with an empty framebuffer (headless driver).
-void ResetGraphics();
-
 // What GraphicsText placed on the graphics screen, cell by cell (rows 1-25,
 // columns 1-80 in both graphics modes): the character, or 0 where no text
 // stands, and its colour. The braille view shows these as real characters.

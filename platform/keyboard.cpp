@@ -10,8 +10,10 @@
 
 #include "platform/console.h"
 #include "platform/key_decoder.h"
-#include "platform/system.h"
+#include "platform/lifecycle.h"
+#include "platform/services.h"
 #include "platform/terminal_internal.h"
+#include "platform/testing.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/system.h"
+#include "platform/services.h"
 #include "platform/terminal_internal.h"
+#include "platform/testing.h"
 
 namespace {
 

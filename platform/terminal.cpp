@@ -22,7 +22,8 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/key_decoder.h"
-#include "platform/system.h"
+#include "platform/lifecycle.h"
+#include "platform/services.h"
 #include "platform/terminal_internal.h"
 
 // ---- Rendering ----

@@ -1,7 +1,7 @@
 // The terminal presenter's rendering: pure functions that turn a picture of
 // the text screen into the bytes a terminal shows it with, so that they can be
 // checked without a terminal. The presenter itself is started with
-// StartTerminal (platform/system.h) and runs inside the platform; what its
+// StartTerminal (platform/lifecycle.h) and runs inside the platform; what its
 // files share among themselves is in platform/terminal_internal.h.
 #pragma once
 

@@ -1,4 +1,4 @@
-// What the platform's own files (console, keyboard, sound, errors, system and
+// What the platform's own files (console, keyboard, sound, errors, lifecycle and
 // the terminal presenter) share among themselves. Not for program code: the
 // platform's public face is its other headers.
 #pragma once
@@ -58,11 +58,11 @@ void KeyboardFeed(const std::string& bytes);
 // errors.cpp: from now on every failure is abandoned without asking the
 // handler (the program is ending from outside and nobody can answer).
 void AbandonFailedOperations();
-// system.cpp: the end after SIGTERM, SIGHUP or SIGINT, at a safe point: output
+// lifecycle.cpp: the end after SIGTERM, SIGHUP or SIGINT, at a safe point: output
 // files abandoned, the rescue hook run (SIGTERM, SIGHUP), the terminal restored,
 // a line on standard error, exit status 128 + the signal.
 [[noreturn]] void EndFromSignal(int signalNumber);
-// system.cpp: runs the rescue prepare hook (always, or when the last run is
+// lifecycle.cpp: runs the rescue prepare hook (always, or when the last run is
 // 100 ms old).
 void RefreshPreparedRescue(bool always);
 // sound.cpp

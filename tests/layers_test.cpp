@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -130,6 +131,73 @@ std::vector<std::string> EngineReachedPastItsFace(const fs::path& root) {
     return problems;
 }
 
+// The platform's test seams: one header that tests and benchmarks include.
+// Of the program's own files only the platform files that define one of its
+// functions may include it (as any file includes its own header).
+constexpr const char* TestingHeader = "platform/testing.h";
+
+// The functions the testing header under root declares.
+std::vector<std::string> SeamsDeclared(const fs::path& root) {
+    static const std::regex declaration(R"re(^[A-Za-z][^(=]*?\b(\w+)\(.*;\s*$)re");
+    std::vector<std::string> names;
+    std::ifstream in(root / TestingHeader);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::smatch match;
+        if (std::regex_search(line, match, declaration)) names.push_back(match[1].str());
+    }
+    return names;
+}
+
+// True when the file defines one of these functions (a definition starts in
+// the first column and does not end with a semicolon).
+bool DefinesOneOf(const fs::path& file, const std::vector<std::string>& names) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || !std::isalpha(static_cast<unsigned char>(line[0]))) continue;
+        if (line.find_last_not_of(" \t") != std::string::npos &&
+            line[line.find_last_not_of(" \t")] == ';')
+            continue;
+        for (const std::string& name : names) {
+            if (std::regex_search(line, std::regex("\\b" + name + "\\("))) return true;
+        }
+    }
+    return false;
+}
+
+struct SeamCheck {
+    int Seams = 0;      // functions the testing header declares
+    int Includers = 0;  // files of the layers that include it
+    std::vector<std::string> Problems;
+};
+
+// Every include of the testing header by a file of the layer folders under root.
+SeamCheck CheckTestingHeaderIncludes(const fs::path& root) {
+    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]*)")re");
+    SeamCheck check;
+    const std::vector<std::string> seams = SeamsDeclared(root);
+    check.Seams = static_cast<int>(seams.size());
+    for (const auto& [folder, file] : SourceFiles(root)) {
+        std::ifstream in(file);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            std::smatch match;
+            if (!std::regex_search(line, match, include) || match[1].str() != TestingHeader) {
+                continue;
+            }
+            ++check.Includers;
+            const bool own =
+                folder == "platform" && file.extension() == ".cpp" && DefinesOneOf(file, seams);
+            if (own) continue;
+            check.Problems.push_back(fs::relative(file, root).string() + ":" +
+                                     std::to_string(number) + ": #include \"" + TestingHeader +
+                                     "\" is for tests and benchmarks only");
+        }
+    }
+    return check;
+}
+
 TEST(Layers, EveryIncludeOfTheSourcePointsDownOrStaysInItsFolder) {
     const IncludeCheck check = CheckIncludes(KORVANE_SOURCE_DIR);
     // The folders were found and read.
@@ -162,6 +230,14 @@ class ScratchTree {
     }
     fs::path Root;
 };
+
+TEST(Layers, OnlyTestsAndTheSeamsOwnFilesIncludeTheTestingHeader) {
+    const SeamCheck check = CheckTestingHeaderIncludes(KORVANE_SOURCE_DIR);
+    // The header was read and the platform files that define its seams found.
+    ASSERT_GT(check.Seams, 20);
+    ASSERT_GT(check.Includers, 5);
+    for (const std::string& problem : check.Problems) ADD_FAILURE() << problem;
+}
 
 TEST(Layers, AnIncludeThatLeavesItsLayerIsNamedWithItsFileAndLine) {
     struct Case {
@@ -242,6 +318,52 @@ TEST(Layers, AUseOfTheEnginesOwnPartsIsNamedWithItsFileAndLine) {
             EXPECT_EQ(problems, std::vector<std::string>{std::string(c.File) + ":2: " + c.Found});
         }
     }
+}
+
+TEST(Layers, AnIncludeOfTheTestingHeaderByTheProgramIsNamedWithItsFileAndLine) {
+    struct Case {
+        const char* File;
+        const char* Text;
+        bool Refused;
+    };
+    const char* const include = "#include \"platform/testing.h\"\n";
+    const Case cases[] = {
+        {"app/menus.cpp", "void Menus() {}\n", true},
+        {"calc/main.cpp", "int main() { return 0; }\n", true},
+        {"ui/fields.h", "void Field();\n", true},
+        {"platform/console.h", "void ClearScreen();\n", true},
+        // A platform file that defines none of the seams is program code too.
+        {"platform/graphics.cpp", "void SetScreenMode(int mode) {\n}\n", true},
+        {"platform/sound.cpp", "    QueueKey(\"x\");\n", true},
+        {"platform/keyboard.cpp", "void QueueKey(const std::string& key) {\n}\n", false},
+        {"platform/services.cpp", "void SetFixedClock(const std::string& date,\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        ScratchTree tree;
+        ASSERT_FALSE(tree.Root.empty());
+        tree.Write(TestingHeader,
+                   "#pragma once\nvoid QueueKey(const std::string& key);\n"
+                   "void SetFixedClock(const std::string& date, const std::string& time);\n");
+        tree.Write(c.File, "// A file.\n" + std::string(include) + c.Text);
+        const SeamCheck check = CheckTestingHeaderIncludes(tree.Root);
+        EXPECT_EQ(check.Seams, 2);
+        EXPECT_EQ(check.Includers, 1);
+        if (!c.Refused) {
+            EXPECT_TRUE(check.Problems.empty()) << check.Problems.front();
+        } else {
+            EXPECT_EQ(check.Problems,
+                      std::vector<std::string>{std::string(c.File) +
+                                               ":2: #include \"platform/testing.h\" is for "
+                                               "tests and benchmarks only"});
+        }
+    }
+    // Tests and benchmarks lie outside the layers: their includes are theirs.
+    ScratchTree tree;
+    ASSERT_FALSE(tree.Root.empty());
+    tree.Write("tests/console_test.cpp", include);
+    tree.Write("bench/engine_bench.cpp", include);
+    EXPECT_EQ(CheckTestingHeaderIncludes(tree.Root).Includers, 0);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "engine/model_check.h"
 #include "engine/side_lobes.h"
 #include "platform/console.h"
-#include "platform/system.h"
+#include "platform/services.h"
 #include "ui/fields.h"
 #include "ui/linear_plot.h"
 #include "ui/main_display.h"
