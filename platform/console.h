@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frames.h"
 #include "platform/number_form.h"
 
 constexpr int ScreenRows = 25;
@@ -49,6 +50,12 @@ constexpr int SwappedAttribute(int fore, int back) {
     return ((fore & 15) * 16 + (back & 15)) & 0xFF;
 }
 
+// The screen modes (platform/graphics.h TextMode, CgaMode, EgaMode). Entering
+// a graphics mode clears the framebuffer, and colour 0 shows in the background
+// colour current on entry. Back to text: the text screen is cleared and
+// repainted.
+void SetScreenMode(int mode);
+
 // Reading the model (presenter, tests, and programs that need it).
 uint8_t ScreenChar(int row, int column);
 uint8_t ScreenAttr(int row, int column);
@@ -59,6 +66,18 @@ bool CursorVisible();
 int CurrentFore();
 int CurrentBack();
 int BorderColour();
+
+// A picture of the text screen as the presenter shows it.
+constexpr int ScreenCells = ScreenRows * ScreenColumns;
+struct TextFrame {
+    uint8_t Chars[ScreenCells] = {};
+    uint8_t Attrs[ScreenCells] = {};
+    int CursorRow = 1;     // 1..25
+    int CursorColumn = 1;  // 1..80
+    bool CursorVisible = false;
+};
+// The model as it stands now (for the presenter).
+void CaptureTextFrame(TextFrame& frame);
 
 // ---- Keyboard ----
 // A key is "" (nothing), one character, or two characters: "\0" followed by
@@ -89,19 +108,9 @@ void TwoBeeps();
 // A tone of that length in clock ticks (18.2 per second).
 void Tone(int hertz, int ticks);
 
-// ---- Frames ----
-// Shows the model now (the presenter does this by itself while keys are
-// polled or awaited, and at least every 30 ms while the program draws).
-void PresentNow();
-// Shows the model when the last frame is older than 30 ms; cheap enough to be
-// called by every drawing operation (the text operations here do it; the
-// graphics operations may too).
-void MaybePresent();
-// While held, drawing presents nothing: long work holds the frames while it
-// redraws a screen, so that the frames it lets out at its key checks
-// (CheckKey) never show a screen half redrawn. Waiting for a key, PollKey,
-// PresentNow and CheckKey still present.
-void HoldFrames(bool hold);
+// ---- Frames and pauses ----
+// PresentNow, MaybePresent and HoldFrames: platform/frames.h.
+
 // A short pause that lets a drawing step be seen (explode steps); nothing in
 // the headless driver.
 void PauseMilliseconds(int ms);

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/lifecycle.h"
-#include "platform/terminal_internal.h"
 
 namespace {
 

@@ -54,3 +54,14 @@ const char* WritePreparedRescue();
 
 // A line written to standard error after the terminal is restored at the end.
 void SetFarewellMessage(const std::string& text);
+
+// ---- The platform's own ----
+
+// The end after SIGTERM, SIGHUP or SIGINT, at a safe point (the presenter's
+// signal service): output files abandoned, the rescue hook run (SIGTERM,
+// SIGHUP), the terminal restored, a line on standard error, exit status 128 +
+// the signal.
+[[noreturn]] void EndFromSignal(int signalNumber);
+// Runs the rescue prepare hook (always, or when the last run is 100 ms old):
+// the keyboard's key waits and polls.
+void RefreshPreparedRescue(bool always);

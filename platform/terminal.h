@@ -14,16 +14,7 @@
 
 // ---- Rendering (pure) ----
 
-constexpr int ScreenCells = ScreenRows * ScreenColumns;
-
-// A picture of the text screen as the presenter shows it.
-struct TextFrame {
-    uint8_t Chars[ScreenCells] = {};
-    uint8_t Attrs[ScreenCells] = {};
-    int CursorRow = 1;     // 1..25
-    int CursorColumn = 1;  // 1..80
-    bool CursorVisible = false;
-};
+// A picture of the text screen: TextFrame (platform/console.h).
 
 // The colour mode for these COLORTERM and TERM values (either may be null).
 ColourMode ColourModeFor(const char* colorTerm, const char* term);

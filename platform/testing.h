@@ -11,8 +11,12 @@
 
 // ---- The machine reset (the headless driver, between runs) ----
 
-// The text screen, the keyboard, the sounds and the waits back to their start.
+// The text screen, the frames, the keyboard, the sounds and the waits back to
+// their start (each of its parts below).
 void ResetConsole();
+void ResetTextScreen();
+void ResetKeyboard();
+void ResetWaits();
 // Back to text mode with an empty framebuffer.
 void ResetGraphics();
 // Closes every channel and forgets aliases. Output channels still open are
