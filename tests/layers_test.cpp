@@ -7,7 +7,10 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -198,6 +201,88 @@ SeamCheck CheckTestingHeaderIncludes(const fs::path& root) {
     return check;
 }
 
+// The units of platform/: a unit is a .cpp file and its header (x.cpp, x.h,
+// x_internal.h), named by its stem. A unit depends on another when one of its
+// files includes the other's header; the demo programs are not units, and
+// the testing header, which declares functions of many units, counts for
+// none. The units in cycles, each cycle sorted, the cycles in order.
+std::vector<std::vector<std::string>> PlatformCycles(const fs::path& root) {
+    static const std::regex include(R"re(^\s*#\s*include\s*"platform/([^"]*)\.h")re");
+    auto unitOf = [](std::string stem) {
+        const std::string internal = "_internal";
+        if (stem.size() > internal.size() &&
+            stem.compare(stem.size() - internal.size(), internal.size(), internal) == 0)
+            stem.resize(stem.size() - internal.size());
+        return stem;
+    };
+    std::map<std::string, std::set<std::string>> uses;
+    if (!fs::is_directory(root / "platform")) return {};
+    for (const fs::directory_entry& entry : fs::directory_iterator(root / "platform")) {
+        const fs::path& file = entry.path();
+        const std::string stem = file.stem().string();
+        if (file.extension() != ".cpp" && file.extension() != ".h") continue;
+        if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, "_demo") == 0) continue;
+        const std::string unit = unitOf(stem);
+        uses[unit];
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::smatch match;
+            if (!std::regex_search(line, match, include)) continue;
+            const std::string used = unitOf(match[1].str());
+            if (used != unit && used != "testing") uses[unit].insert(used);
+        }
+    }
+    // The strongly connected units (Tarjan).
+    std::map<std::string, int> index, low;
+    std::vector<std::string> stack;
+    std::set<std::string> onStack;
+    std::vector<std::vector<std::string>> cycles;
+    int next = 0;
+    std::function<void(const std::string&)> visit = [&](const std::string& unit) {
+        index[unit] = low[unit] = next++;
+        stack.push_back(unit);
+        onStack.insert(unit);
+        for (const std::string& used : uses[unit]) {
+            if (!index.count(used)) {
+                visit(used);
+                low[unit] = std::min(low[unit], low[used]);
+            } else if (onStack.count(used)) {
+                low[unit] = std::min(low[unit], index[used]);
+            }
+        }
+        if (low[unit] != index[unit]) return;
+        std::vector<std::string> component;
+        std::string member;
+        do {
+            member = stack.back();
+            stack.pop_back();
+            onStack.erase(member);
+            component.push_back(member);
+        } while (member != unit);
+        if (component.size() > 1) {
+            std::sort(component.begin(), component.end());
+            cycles.push_back(component);
+        }
+    };
+    std::vector<std::string> units;
+    for (const auto& [unit, used] : uses) units.push_back(unit);
+    for (const std::string& unit : units) {
+        if (!index.count(unit)) visit(unit);
+    }
+    std::sort(cycles.begin(), cycles.end());
+    return cycles;
+}
+
+// The one knot left among the platform's units: the program's end and the
+// terminal's input. A failure delivered while the files or the printer close
+// ends the program, which closes them; the printer waits for its command as
+// the lifecycle serves end signals; the presenter ends the program from a
+// signal and hands the keys typed before the start to the keyboard, which
+// reads the terminal. No other unit may join it, and no other cycle may form.
+const std::set<std::string> PlatformKnot = {"errors",    "files",   "keyboard",
+                                            "lifecycle", "printer", "terminal"};
+
 TEST(Layers, EveryIncludeOfTheSourcePointsDownOrStaysInItsFolder) {
     const IncludeCheck check = CheckIncludes(KORVANE_SOURCE_DIR);
     // The folders were found and read.
@@ -237,6 +322,64 @@ TEST(Layers, OnlyTestsAndTheSeamsOwnFilesIncludeTheTestingHeader) {
     ASSERT_GT(check.Seams, 20);
     ASSERT_GT(check.Includers, 5);
     for (const std::string& problem : check.Problems) ADD_FAILURE() << problem;
+}
+
+TEST(Layers, ThePlatformsUnitsFormNoCycleBeyondTheProgramsEnd) {
+    ASSERT_TRUE(fs::is_regular_file(fs::path(KORVANE_SOURCE_DIR) / "platform" / "console.h"));
+    const std::vector<std::vector<std::string>> cycles = PlatformCycles(KORVANE_SOURCE_DIR);
+    // The leaf services and the screen model take part in no cycle.
+    for (const std::vector<std::string>& cycle : cycles) {
+        std::string names;
+        for (const std::string& unit : cycle) {
+            names += " " + unit;
+            EXPECT_TRUE(PlatformKnot.count(unit)) << unit << " is in a cycle:" << names;
+        }
+    }
+    EXPECT_LE(cycles.size(), 1u);
+}
+
+TEST(Layers, ACycleOfPlatformUnitsIsFoundThroughTheirHeaders) {
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> Files;  // name, included header
+        std::vector<std::vector<std::string>> Cycles;
+    };
+    const Case cases[] = {
+        // The model calling the presenter that reads the model.
+        {{{"platform/console.cpp", "platform/terminal_internal.h"},
+          {"platform/terminal.cpp", "platform/console.h"}},
+         {{"console", "terminal"}}},
+        // Through a header: graphics.h needs console.h, console.cpp graphics.h.
+        {{{"platform/graphics.h", "platform/console.h"},
+          {"platform/console.cpp", "platform/graphics.h"},
+          {"platform/services.cpp", "platform/services.h"}},
+         {{"console", "graphics"}}},
+        // Three units round, and a pair apart.
+        {{{"platform/a.cpp", "platform/b.h"},
+          {"platform/b.cpp", "platform/c.h"},
+          {"platform/c.h", "platform/a.h"},
+          {"platform/d.cpp", "platform/e.h"},
+          {"platform/e.cpp", "platform/d.h"}},
+         {{"a", "b", "c"}, {"d", "e"}}},
+        // Downward only; the testing header and the demos count for nothing.
+        {{{"platform/console.cpp", "platform/frames.h"},
+          {"platform/graphics.cpp", "platform/frames.h"},
+          {"platform/console.cpp", "platform/testing.h"},
+          {"platform/testing.cpp", "platform/console.h"},
+          {"platform/terminal_demo.cpp", "platform/terminal.h"},
+          {"platform/terminal.cpp", "platform/console.h"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        ScratchTree tree;
+        ASSERT_FALSE(tree.Root.empty());
+        std::map<std::string, std::string> texts;
+        for (const auto& [file, header] : c.Files) {
+            texts[file] += "#include \"" + std::string(header) + "\"\n";
+        }
+        for (const auto& [file, text] : texts) tree.Write(file, "// A file.\n" + text);
+        SCOPED_TRACE(texts.begin()->first);
+        EXPECT_EQ(PlatformCycles(tree.Root), c.Cycles);
+    }
 }
 
 TEST(Layers, AnIncludeThatLeavesItsLayerIsNamedWithItsFileAndLine) {
