@@ -1,8 +1,8 @@
 // The terminal presenter's rendering: pure functions that turn a picture of
 // the text screen into the bytes a terminal shows it with, so that they can be
 // checked without a terminal. The presenter itself is started with
-// StartTerminal (platform/lifecycle.h) and runs inside the platform; what its
-// files share among themselves is in platform/terminal_internal.h.
+// StartTerminal (platform/lifecycle.h) and runs inside the platform; its face
+// for the platform's own files is platform/terminal_internal.h.
 #pragma once
 
 #include <cstdint>
