@@ -22,9 +22,10 @@
 #include "platform/dos_names.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
+#include "platform/lifecycle.h"
 #include "platform/number_form.h"
 #include "platform/printer.h"
-#include "platform/system.h"
+#include "platform/services.h"
 #include "ui/main_display.h"
 #include "ui/makewind.h"
 

@@ -20,7 +20,7 @@ constexpr const char* RescueFileName = "RESCUE.KVN";
 // when there was nothing to write or it failed.
 std::string WriteRescueFile();
 // Prepares the same bytes and paths for the endings that cannot run program
-// code (platform/system.h PrepareRescue); installed as the prepare hook.
+// code (platform/lifecycle.h PrepareRescue); installed as the prepare hook.
 void PrepareRescueFile();
 
 // At the start: a rescue file (RESCUE*.KVN) in the start folder that is newer

@@ -9,7 +9,7 @@
 #include "core/design_state.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/system.h"
+#include "platform/services.h"
 #include "ui/main_display.h"
 #include "ui/makewind.h"
 

@@ -8,8 +8,9 @@
 #include "app/menus.h"
 #include "core/version.h"
 #include "platform/files.h"
+#include "platform/lifecycle.h"
 #include "platform/printer.h"
-#include "platform/system.h"
+#include "platform/services.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/files.h"
-#include "platform/system.h"
+#include "platform/services.h"
 #include "ui/dirprog.h"
 #include "ui/fields.h"
 #include "ui/main_display.h"

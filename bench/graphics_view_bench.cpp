@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/graphics_view.h"
+#include "platform/testing.h"
 #include "tests/support/headless.h"
 
 namespace {

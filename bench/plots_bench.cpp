@@ -12,6 +12,7 @@
 #include "core/options_file.h"
 #include "engine/evaluate.h"
 #include "engine/side_lobes.h"
+#include "platform/console.h"
 #include "platform/graphics.h"
 #include "plots/polar_plot.h"
 #include "tests/reference_design.h"

@@ -8,6 +8,7 @@
 #include "bench/fastest.h"
 #include "core/design_state.h"
 #include "core/options_file.h"
+#include "platform/console.h"
 #include "platform/graphics.h"
 #include "plots/frequency_sweep.h"
 #include "tests/reference_design.h"

@@ -10,7 +10,7 @@
 #include "engine/evaluate.h"
 #include "engine/model_check.h"
 #include "platform/files.h"
-#include "platform/system.h"
+#include "platform/services.h"
 #include "tools/band_optimiser.h"
 #include "tools/yagi_generator.h"
 

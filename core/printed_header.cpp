@@ -2,7 +2,7 @@
 
 #include "core/design_state.h"
 #include "platform/number_form.h"
-#include "platform/system.h"
+#include "platform/services.h"
 
 std::vector<std::string> PrintedHeaderLines() {
     std::vector<std::string> lines;

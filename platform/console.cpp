@@ -4,8 +4,9 @@
 
 #include <cstring>
 
+#include "platform/frames.h"
 #include "platform/graphics.h"
-#include "platform/terminal_internal.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ struct Screen {
 
 Screen screen;
 bool initialised = false;
-bool framesHeld = false;
 
 int Index(int row, int column) {
     return (row - 1) * ScreenColumns + (column - 1);
@@ -99,14 +99,17 @@ void PrintGraphics(const std::string& text) {
 
 }  // namespace
 
-void ResetConsole() {
+void ResetTextScreen() {
     screen = Screen{};
-    framesHeld = false;
     initialised = false;
     EnsureInitialised();
-    ResetKeyboard();
-    ResetSounds();
-    ResetWaits();
+}
+
+void SetScreenMode(int mode) {
+    if (mode != CgaMode && mode != EgaMode) mode = TextMode;
+    const int previous = ScreenMode();
+    SwitchFramebuffer(mode, CurrentBack() & 7);
+    if (mode == TextMode && previous != TextMode) ClearScreen();
 }
 
 void ClearScreen() {
@@ -217,48 +220,4 @@ void CaptureTextFrame(TextFrame& frame) {
     frame.CursorRow = screen.Row;
     frame.CursorColumn = CursorColumn();
     frame.CursorVisible = screen.Visible;
-}
-
-void PresentNow() {
-    if (TerminalActive()) TerminalPresent();
-}
-
-void MaybePresent() {
-    if (TerminalActive() && !framesHeld) TerminalMaybePresent();
-}
-
-void HoldFrames(bool hold) {
-    framesHeld = hold;
-}
-
-namespace {
-long long waitedWithoutTerminalMs = 0;
-}  // namespace
-
-void PauseMilliseconds(int ms) {
-    if (TerminalActive()) {
-        TerminalPause(ms);
-    } else if (ms > 0) {
-        waitedWithoutTerminalMs += ms;
-    }
-}
-
-void HoldMilliseconds(int ms) {
-    if (TerminalActive()) {
-        TerminalPause(ms, true);
-    } else if (ms > 0 && !KeyboardKeyWaiting()) {
-        waitedWithoutTerminalMs += ms;
-    }
-}
-
-void CountWait(int ms) {
-    if (ms > 0) waitedWithoutTerminalMs += ms;
-}
-
-long long WaitedMilliseconds() {
-    return waitedWithoutTerminalMs;
-}
-
-void ResetWaits() {
-    waitedWithoutTerminalMs = 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frames.h"
 #include "platform/keys.h"
 #include "platform/number_form.h"
 
@@ -50,6 +51,12 @@ constexpr int SwappedAttribute(int fore, int back) {
     return ((fore & 15) * 16 + (back & 15)) & 0xFF;
 }
 
+// The screen modes (platform/graphics.h TextMode, CgaMode, EgaMode). Entering
+// a graphics mode clears the framebuffer, and colour 0 shows in the background
+// colour current on entry. Back to text: the text screen is cleared and
+// repainted.
+void SetScreenMode(int mode);
+
 // Reading the model (presenter, tests, and programs that need it).
 uint8_t ScreenChar(int row, int column);
 uint8_t ScreenAttr(int row, int column);
@@ -60,6 +67,18 @@ bool CursorVisible();
 int CurrentFore();
 int CurrentBack();
 int BorderColour();
+
+// A picture of the text screen as the presenter shows it.
+constexpr int ScreenCells = ScreenRows * ScreenColumns;
+struct TextFrame {
+    uint8_t Chars[ScreenCells] = {};
+    uint8_t Attrs[ScreenCells] = {};
+    int CursorRow = 1;     // 1..25
+    int CursorColumn = 1;  // 1..80
+    bool CursorVisible = false;
+};
+// The model as it stands now (for the presenter).
+void CaptureTextFrame(TextFrame& frame);
 
 // ---- Keyboard ----
 // A key is "" (nothing), one character, or two characters: "\0" followed by
@@ -81,15 +100,6 @@ inline bool IsExtended(const std::string& key, int scan) {
     return key.size() == 2 && key[0] == '\0' && static_cast<unsigned char>(key[1]) == scan;
 }
 
-// Without a terminal (a test driver runs the machine): keys are put into the
-// queue as the terminal's decoder puts them, and the handler says what waiting
-// for a key on an empty queue does. It must not return; without one the
-// program ends with status 1.
-void QueueKey(const std::string& key);
-int QueuedKeys();
-using NoKeyHandler = void (*)();
-void SetNoKeyHandler(NoKeyHandler handler);
-
 // ---- Sound ----
 void Beep();
 // Two beeps: how the program says no.
@@ -97,36 +107,9 @@ void TwoBeeps();
 // A tone of that length in clock ticks (18.2 per second).
 void Tone(int hertz, int ticks);
 
-// Without a terminal every beep and tone is recorded in order.
-struct HeardSound {
-    bool IsBeep;
-    int Hertz;
-    int Ticks;
-};
-const std::vector<HeardSound>& SoundsHeard();
-int BeepsHeard();
-// How often the terminal's bell rang (or would have rung): every beep and every
-// tone, except that sounds asked for while keys wait (a paste) ring once for
-// the lot.
-int BellsRung();
-void ForgetSounds();
-// How long the program would have waited on a terminal (pauses, holds of
-// messages, the pacing of beeps and tones) since the waits were last reset, in ms.
-long long WaitedMilliseconds();
+// ---- Frames and pauses ----
+// PresentNow, MaybePresent and HoldFrames: platform/frames.h.
 
-// ---- Frames ----
-// Shows the model now (the presenter does this by itself while keys are
-// polled or awaited, and at least every 30 ms while the program draws).
-void PresentNow();
-// Shows the model when the last frame is older than 30 ms; cheap enough to be
-// called by every drawing operation (the text operations here do it; the
-// graphics operations may too).
-void MaybePresent();
-// While held, drawing presents nothing: long work holds the frames while it
-// redraws a screen, so that the frames it lets out at its key checks
-// (CheckKey) never show a screen half redrawn. Waiting for a key, PollKey,
-// PresentNow and CheckKey still present.
-void HoldFrames(bool hold);
 // A short pause that lets a drawing step be seen (explode steps); nothing in
 // the headless driver.
 void PauseMilliseconds(int ms);
@@ -134,6 +117,3 @@ void PauseMilliseconds(int ms);
 // that keys typed ahead (a paste) are not slowed down by the messages they
 // cause.
 void HoldMilliseconds(int ms);
-
-// ---- Internal: resetting the model (used by the platform and the driver) ----
-void ResetConsole();

@@ -12,7 +12,8 @@
 #include <map>
 #include <set>
 
-#include "platform/system.h"
+#include "platform/services.h"
+#include "platform/testing.h"
 
 char UpperCase(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

@@ -55,7 +55,3 @@ int ResolveDosPath(const std::string& name, DosTarget target, std::string& linux
 // Drive part of a name: 0 when there is none or it is C:, else 64, 68 or 71.
 // rest receives the name without its drive.
 int SplitDosDrive(const std::string& name, std::string& rest);
-
-// How many folder listings the name operations have made since the start (a
-// measure for tests: work that must not depend on what folders hold).
-long DosFolderReads();

@@ -3,8 +3,7 @@
 
 #include <string>
 
-#include "platform/system.h"
-#include "platform/terminal_internal.h"
+#include "platform/lifecycle.h"
 
 namespace {
 

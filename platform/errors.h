@@ -17,6 +17,10 @@ void InstallErrorHandler(ErrorHandler handler);
 // operation should be retried, false when it is abandoned; Terminate ends the
 // program here (ProgramEnd).
 bool DeliverError(int errorNumber);
+// The platform's own (the end from a signal): from now on every failure is
+// abandoned without asking the handler (the program is ending from outside and
+// nobody can answer).
+void AbandonFailedOperations();
 
 // Error numbers.
 constexpr int ErrDeviceTimeout = 24;  // printer not ready

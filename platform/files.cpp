@@ -20,7 +20,8 @@
 #include "platform/dos_names.h"
 #include "platform/errors.h"
 #include "platform/number_form.h"
-#include "platform/system.h"
+#include "platform/services.h"
+#include "platform/testing.h"
 
 namespace {
 

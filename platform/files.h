@@ -95,10 +95,6 @@ int SearchNext();
 // the rescue file); "" when it cannot be resolved.
 std::string ResolveDosName(const std::string& name);
 
-// Closes every channel and forgets aliases (program end, headless driver).
-// Output channels still open are abandoned: their old files stay as they were.
-void ResetFiles();
-
 // The error number of a failing Linux call: 53 ENOENT, 76 ENOTDIR / ELOOP, 64
 // ENAMETOOLONG / EINVAL / EILSEQ / EISDIR, 70 EACCES / EPERM / EROFS / ETXTBSY,
 // 61 ENOSPC / EDQUOT / EFBIG, 68 ENXIO / ENODEV, 57 EIO (device I/O error),
@@ -138,20 +134,6 @@ int PublishNewFile(const std::string& first, const std::string& bytes, std::stri
 // advance. Returns 0 (published holds the path) or the errno of the failure.
 int PublishNewFileNow(const char* first, const char* temporary, const char* folder,
                       const char* data, size_t size, char* published, size_t capacity);
-// Tests: called with each name just before the publication tries it (so that
-// a test can take the name in between); nullptr ends it.
-void FileSetPublishHook(void (*hook)(const char* name));
-
 // Async-signal-safe: removes the temporary files of saves under way (a crash
 // signal ends the program in the middle of one).
 void FileRemoveTemporariesNow();
-
-// Tests: the nth call (1 = the next) of a step of the file writers fails
-// with errnoValue; nth 0 ends it. ResetFiles ends every fault.
-// Open is the creation of the new (temporary) file.
-enum class FileStep { Write, Fsync, Close, Rename, Open };
-void FileInjectFault(FileStep step, int nth, int errnoValue);
-
-// Tests: after afterBytes more bytes have been written to output files, every
-// write fails with errnoValue (as on a disk that has filled up); 0 ends it.
-void FileSimulateWriteFailure(int errnoValue, long afterBytes);

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/font.h"
+#include "platform/frames.h"
 #include "platform/number_form.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -81,21 +82,19 @@ void ClearText() {
 
 }  // namespace
 
-void SetScreenMode(int mode) {
+void SwitchFramebuffer(int mode, int background) {
     if (mode != CgaMode && mode != EgaMode) mode = TextMode;
-    int previous = Screen.Mode;
     Screen.Mode = mode;
     ClearText();
     Screen.LastX = Screen.LastY = 0;
     if (mode == TextMode) {
         Screen.Height = 0;
         Screen.Pixels.clear();
-        if (previous != TextMode) ClearScreen();
         return;
     }
     Screen.Height = mode == EgaMode ? 350 : 200;
     Screen.Pixels.assign(static_cast<size_t>(Width) * Screen.Height, 0);
-    Screen.Background = CurrentBack() & 7;
+    Screen.Background = background & 7;
     // The middle of the screen, as after a mode switch on the PC.
     Screen.LastX = Width / 2;
     Screen.LastY = Screen.Height / 2;

@@ -10,10 +10,10 @@ constexpr int TextMode = 0;
 constexpr int CgaMode = 2;  // 640 x 200, 2 colours
 constexpr int EgaMode = 9;  // 640 x 350, 16 colours
 
-// Switches the mode; entering a graphics mode clears the framebuffer, and colour 0
-// shows in the background colour current on entry. Back to text: the text
-// screen is cleared and repainted.
-void SetScreenMode(int mode);
+// The mode is switched by SetScreenMode (platform/console.h), which clears the
+// text screen on the way back. Here: the framebuffer for a mode, cleared, with
+// colour 0 showing in the background colour (0..7).
+void SwitchFramebuffer(int mode, int background);
 int ScreenMode();
 int GraphicsWidth();   // 640
 int GraphicsHeight();  // 350 or 200 (0 in text mode)
@@ -39,9 +39,6 @@ void GraphicsReadRect(int x1, int y1, int x2, int y2, uint8_t* out);
 const uint8_t* GraphicsFramebuffer();
 // The colour colour 0 shows in (the background colour set on entry).
 int GraphicsBackground();
-
-// Back to text mode with an empty framebuffer (headless driver).
-void ResetGraphics();
 
 // What GraphicsText placed on the graphics screen, cell by cell (rows 1-25,
 // columns 1-80 in both graphics modes): the character, or 0 where no text

@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "platform/system.h"
+#include "platform/lifecycle.h"
 
 int main() {
     if (!StartTerminal()) {

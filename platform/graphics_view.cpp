@@ -16,7 +16,7 @@
 
 #include "platform/escape_codes.h"
 #include "platform/graphics.h"
-#include "platform/system.h"
+#include "platform/services.h"
 
 #ifdef KORVANE_HAVE_ZLIB
 #include <zlib.h>

@@ -1,5 +1,8 @@
 // The keyboard: a queue of keys filled by the terminal's key decoder or, without
-// a terminal, by whoever runs the machine (the tests' driver).
+// a terminal, by whoever runs the machine (the tests' driver); and the pauses,
+// which end or are skipped for the keys that wait.
+#include "platform/keyboard.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
@@ -10,8 +13,10 @@
 
 #include "platform/console.h"
 #include "platform/key_decoder.h"
-#include "platform/system.h"
+#include "platform/lifecycle.h"
+#include "platform/services.h"
 #include "platform/terminal_internal.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -139,6 +144,10 @@ std::string WaitKey() {
     }
 }
 
+bool KeyboardKeyQueued() {
+    return pendingScan >= 0 || !keys.empty();
+}
+
 bool KeyboardKeyWaiting() {
     if (pendingScan >= 0 || !keys.empty()) return true;
     if (!TerminalActive()) return false;
@@ -192,4 +201,36 @@ int QueuedKeys() {
 
 void SetNoKeyHandler(NoKeyHandler handler) {
     noKeyHandler = handler;
+}
+
+namespace {
+long long waitedWithoutTerminalMs = 0;
+}  // namespace
+
+void PauseMilliseconds(int ms) {
+    if (TerminalActive()) {
+        TerminalPause(ms);
+    } else if (ms > 0) {
+        waitedWithoutTerminalMs += ms;
+    }
+}
+
+void HoldMilliseconds(int ms) {
+    if (TerminalActive()) {
+        TerminalPause(ms, true, KeyboardKeyQueued());
+    } else if (ms > 0 && !KeyboardKeyWaiting()) {
+        waitedWithoutTerminalMs += ms;
+    }
+}
+
+void CountWait(int ms) {
+    if (ms > 0) waitedWithoutTerminalMs += ms;
+}
+
+long long WaitedMilliseconds() {
+    return waitedWithoutTerminalMs;
+}
+
+void ResetWaits() {
+    waitedWithoutTerminalMs = 0;
 }

@@ -12,7 +12,8 @@
 #include <cstring>
 
 #include "platform/errors.h"
-#include "platform/system.h"
+#include "platform/lifecycle.h"
+#include "platform/testing.h"
 
 extern char** environ;
 

@@ -34,14 +34,3 @@ std::string PrinterDestination();
 // Why the last printer operation failed: the file and the system's reason, or
 // the command's first line of standard error ("" before any failure).
 std::string PrinterProblem();
-
-// Headless driver: capture the printer's bytes in memory instead of sending
-// them anywhere (true), or go back to the real destination (false).
-void ResetPrinter(bool capture);
-std::string PrinterCapture();
-// Make the printer fail like a printer that is switched off (error 24), for tests.
-void PrinterSimulateOffline(bool offline);
-// Tests: the next write (errnoValue 0: a write that takes no bytes) or close
-// of a file destination fails with errnoValue.
-enum class PrinterStep { Write, Close };
-void PrinterInjectFault(PrinterStep step, int errnoValue);

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/system.h"
+#include "platform/keyboard.h"
+#include "platform/services.h"
 #include "platform/terminal_internal.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -46,8 +48,6 @@ void Bell() {
     if (TerminalActive()) TerminalBell();
 }
 
-}  // namespace
-
 void ResetSounds() {
     heard.clear();
     beeps = 0;
@@ -55,6 +55,8 @@ void ResetSounds() {
     floodBellRung = false;
     bells = 0;
 }
+
+}  // namespace
 
 void Beep() {
     if (!TerminalActive()) {

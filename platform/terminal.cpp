@@ -20,9 +20,12 @@
 
 #include "platform/escape_codes.h"
 #include "platform/files.h"
+#include "platform/frames.h"
 #include "platform/graphics.h"
 #include "platform/key_decoder.h"
-#include "platform/system.h"
+#include "platform/keyboard.h"
+#include "platform/lifecycle.h"
+#include "platform/services.h"
 #include "platform/terminal_internal.h"
 
 // ---- Rendering ----
@@ -428,6 +431,12 @@ void ServiceScreenSignals() {
     }
 }
 
+// True when bytes wait on the terminal's input.
+bool InputWaiting() {
+    pollfd p{InFd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
 void DrainWakePipe() {
     char buffer[64];
     while (read(wakePipe[0], buffer, sizeof buffer) > 0) {
@@ -443,6 +452,7 @@ bool TerminalStart() {
     if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
     colours = ChosenColourMode();
     utf8 = LocaleIsUtf8();
+    InstallPresenter(TerminalPresent, TerminalMaybePresent);
     InstallSignals();
     if (!atExitInstalled) {
         std::atexit(RestoreAtExit);
@@ -532,12 +542,12 @@ void TerminalBell() {
     TerminalPresent();
 }
 
-void TerminalPause(int milliseconds, bool untilKey) {
+void TerminalPause(int milliseconds, bool untilKey, bool keyQueued) {
     TerminalPresent();
     const long long end = MillisecondClock() + (milliseconds > 0 ? milliseconds : 0);
     for (;;) {
         TerminalServiceSignals();
-        if (untilKey && KeyboardKeyWaiting()) return;
+        if (untilKey && (keyQueued || InputWaiting())) return;
         const long long left = end - MillisecondClock();
         if (left <= 0) return;
         pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {InFd, POLLIN, 0}};

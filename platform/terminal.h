@@ -1,8 +1,8 @@
 // The terminal presenter's rendering: pure functions that turn a picture of
 // the text screen into the bytes a terminal shows it with, so that they can be
 // checked without a terminal. The presenter itself is started with
-// StartTerminal (platform/system.h) and runs inside the platform; what its
-// files share among themselves is in platform/terminal_internal.h.
+// StartTerminal (platform/lifecycle.h) and runs inside the platform; its face
+// for the platform's own files is platform/terminal_internal.h.
 #pragma once
 
 #include <cstdint>
@@ -14,16 +14,7 @@
 
 // ---- Rendering (pure) ----
 
-constexpr int ScreenCells = ScreenRows * ScreenColumns;
-
-// A picture of the text screen as the presenter shows it.
-struct TextFrame {
-    uint8_t Chars[ScreenCells] = {};
-    uint8_t Attrs[ScreenCells] = {};
-    int CursorRow = 1;     // 1..25
-    int CursorColumn = 1;  // 1..80
-    bool CursorVisible = false;
-};
+// A picture of the text screen: TextFrame (platform/console.h).
 
 // The colour mode for these COLORTERM and TERM values (either may be null).
 ColourMode ColourModeFor(const char* colorTerm, const char* term);

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/system.h"
+#include "platform/lifecycle.h"
+#include "platform/services.h"
 
 namespace {
 

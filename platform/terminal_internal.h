@@ -1,16 +1,7 @@
-// What the platform's own files (console, keyboard, sound, errors, system and
-// the terminal presenter) share among themselves. Not for program code: the
+// The presenter on the real terminal (terminal.cpp), as the platform's own
+// files (keyboard, sound and lifecycle) use it. Not for program code: the
 // platform's public face is its other headers.
 #pragma once
-
-#include <string>
-
-#include "platform/terminal.h"
-
-// The console model as it stands now (console.cpp, for the presenter).
-void CaptureTextFrame(TextFrame& frame);
-
-// ---- The presenter on the real terminal (terminal.cpp) ----
 
 // Raw mode, alternate screen, signal handling. False when standard input or
 // output is not a terminal.
@@ -24,8 +15,9 @@ void TerminalMaybePresent();
 // The terminal bell, sent after the latest frame.
 void TerminalBell();
 // Sleeps, showing the frame first; end signals are served meanwhile as at a
-// key wait. untilKey: the pause ends at once when a key is waiting.
-void TerminalPause(int milliseconds, bool untilKey = false);
+// key wait. untilKey: the pause ends at once when a key is waiting, that is
+// when keyQueued (a key is in the queue already) or bytes wait on the terminal.
+void TerminalPause(int milliseconds, bool untilKey = false, bool keyQueued = false);
 // Gives the terminal to another program (normal screen, cooked mode) and takes
 // it back (raw mode, alternate screen, everything repainted).
 void TerminalSuspend();
@@ -42,32 +34,3 @@ int TerminalWakeFd();
 void TerminalServiceSignals();
 // The end signal that has arrived and not yet been served (0: none).
 int TerminalEndSignalPending();
-
-// ---- Shared internals of the platform files ----
-
-// keyboard.cpp
-void ResetKeyboard();
-// Reads the bytes already waiting on the terminal (keys typed before the start)
-// into the key queue, without waiting.
-void KeyboardTakeTypedAhead();
-// True when a key is queued or bytes wait on the terminal.
-bool KeyboardKeyWaiting();
-// Decodes bytes read elsewhere from the terminal (the graphics probe) into
-// the key queue; replies of the terminal in them are dropped by the decoder.
-void KeyboardFeed(const std::string& bytes);
-// errors.cpp: from now on every failure is abandoned without asking the
-// handler (the program is ending from outside and nobody can answer).
-void AbandonFailedOperations();
-// system.cpp: the end after SIGTERM, SIGHUP or SIGINT, at a safe point: output
-// files abandoned, the rescue hook run (SIGTERM, SIGHUP), the terminal restored,
-// a line on standard error, exit status 128 + the signal.
-[[noreturn]] void EndFromSignal(int signalNumber);
-// system.cpp: runs the rescue prepare hook (always, or when the last run is
-// 100 ms old).
-void RefreshPreparedRescue(bool always);
-// sound.cpp
-void ResetSounds();
-// console.cpp: the waits counted while no terminal is attached back to 0, and
-// one more counted (the test driver reads them as WaitedMilliseconds).
-void ResetWaits();
-void CountWait(int ms);

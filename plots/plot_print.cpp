@@ -9,7 +9,6 @@
 #include "platform/graphics.h"
 #include "platform/number_form.h"
 #include "platform/printer.h"
-#include "platform/system.h"
 
 namespace {
 

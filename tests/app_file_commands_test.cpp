@@ -25,6 +25,7 @@
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/files.h"
+#include "platform/testing.h"
 #include "tests/reference_design.h"
 #include "tests/support/headless.h"
 #include "ui/dirprog.h"

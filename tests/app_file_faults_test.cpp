@@ -25,7 +25,8 @@
 #include "platform/dos_names.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/system.h"
+#include "platform/lifecycle.h"
+#include "platform/testing.h"
 #include "tests/reference_design.h"
 #include "tests/support/headless.h"
 

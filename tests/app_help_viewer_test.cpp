@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/testing.h"
 #include "tests/support/headless.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/terminal_internal.h"
+#include "platform/keyboard.h"
 #include "tests/reference_design.h"
 #include "tests/support/headless.h"
 

@@ -16,9 +16,10 @@
 #include "core/design_state.h"
 #include "core/options_file.h"
 #include "platform/console.h"
-#include "tests/support/headless.h"
 #include "platform/printer.h"
+#include "platform/testing.h"
 #include "tests/reference_design.h"
+#include "tests/support/headless.h"
 
 namespace {
 

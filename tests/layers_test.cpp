@@ -4,9 +4,13 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,6 +134,155 @@ std::vector<std::string> EngineReachedPastItsFace(const fs::path& root) {
     return problems;
 }
 
+// The platform's test seams: one header that tests and benchmarks include.
+// Of the program's own files only the platform files that define one of its
+// functions may include it (as any file includes its own header).
+constexpr const char* TestingHeader = "platform/testing.h";
+
+// The functions the testing header under root declares.
+std::vector<std::string> SeamsDeclared(const fs::path& root) {
+    static const std::regex declaration(R"re(^[A-Za-z][^(=]*?\b(\w+)\(.*;\s*$)re");
+    std::vector<std::string> names;
+    std::ifstream in(root / TestingHeader);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::smatch match;
+        if (std::regex_search(line, match, declaration)) names.push_back(match[1].str());
+    }
+    return names;
+}
+
+// True when the file defines one of these functions (a definition starts in
+// the first column and does not end with a semicolon).
+bool DefinesOneOf(const fs::path& file, const std::vector<std::string>& names) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || !std::isalpha(static_cast<unsigned char>(line[0]))) continue;
+        if (line.find_last_not_of(" \t") != std::string::npos &&
+            line[line.find_last_not_of(" \t")] == ';')
+            continue;
+        for (const std::string& name : names) {
+            if (std::regex_search(line, std::regex("\\b" + name + "\\("))) return true;
+        }
+    }
+    return false;
+}
+
+struct SeamCheck {
+    int Seams = 0;      // functions the testing header declares
+    int Includers = 0;  // files of the layers that include it
+    std::vector<std::string> Problems;
+};
+
+// Every include of the testing header by a file of the layer folders under root.
+SeamCheck CheckTestingHeaderIncludes(const fs::path& root) {
+    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]*)")re");
+    SeamCheck check;
+    const std::vector<std::string> seams = SeamsDeclared(root);
+    check.Seams = static_cast<int>(seams.size());
+    for (const auto& [folder, file] : SourceFiles(root)) {
+        std::ifstream in(file);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            std::smatch match;
+            if (!std::regex_search(line, match, include) || match[1].str() != TestingHeader) {
+                continue;
+            }
+            ++check.Includers;
+            const bool own =
+                folder == "platform" && file.extension() == ".cpp" && DefinesOneOf(file, seams);
+            if (own) continue;
+            check.Problems.push_back(fs::relative(file, root).string() + ":" +
+                                     std::to_string(number) + ": #include \"" + TestingHeader +
+                                     "\" is for tests and benchmarks only");
+        }
+    }
+    return check;
+}
+
+// The units of platform/: a unit is a .cpp file and its header (x.cpp, x.h,
+// x_internal.h), named by its stem. A unit depends on another when one of its
+// files includes the other's header; the demo programs are not units, and
+// the testing header, which declares functions of many units, counts for
+// none. The units in cycles, each cycle sorted, the cycles in order.
+std::vector<std::vector<std::string>> PlatformCycles(const fs::path& root) {
+    static const std::regex include(R"re(^\s*#\s*include\s*"platform/([^"]*)\.h")re");
+    auto unitOf = [](std::string stem) {
+        const std::string internal = "_internal";
+        if (stem.size() > internal.size() &&
+            stem.compare(stem.size() - internal.size(), internal.size(), internal) == 0)
+            stem.resize(stem.size() - internal.size());
+        return stem;
+    };
+    std::map<std::string, std::set<std::string>> uses;
+    if (!fs::is_directory(root / "platform")) return {};
+    for (const fs::directory_entry& entry : fs::directory_iterator(root / "platform")) {
+        const fs::path& file = entry.path();
+        const std::string stem = file.stem().string();
+        if (file.extension() != ".cpp" && file.extension() != ".h") continue;
+        if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, "_demo") == 0) continue;
+        const std::string unit = unitOf(stem);
+        uses[unit];
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::smatch match;
+            if (!std::regex_search(line, match, include)) continue;
+            const std::string used = unitOf(match[1].str());
+            if (used != unit && used != "testing") uses[unit].insert(used);
+        }
+    }
+    // The strongly connected units (Tarjan).
+    std::map<std::string, int> index, low;
+    std::vector<std::string> stack;
+    std::set<std::string> onStack;
+    std::vector<std::vector<std::string>> cycles;
+    int next = 0;
+    std::function<void(const std::string&)> visit = [&](const std::string& unit) {
+        index[unit] = low[unit] = next++;
+        stack.push_back(unit);
+        onStack.insert(unit);
+        for (const std::string& used : uses[unit]) {
+            if (!index.count(used)) {
+                visit(used);
+                low[unit] = std::min(low[unit], low[used]);
+            } else if (onStack.count(used)) {
+                low[unit] = std::min(low[unit], index[used]);
+            }
+        }
+        if (low[unit] != index[unit]) return;
+        std::vector<std::string> component;
+        std::string member;
+        do {
+            member = stack.back();
+            stack.pop_back();
+            onStack.erase(member);
+            component.push_back(member);
+        } while (member != unit);
+        if (component.size() > 1) {
+            std::sort(component.begin(), component.end());
+            cycles.push_back(component);
+        }
+    };
+    std::vector<std::string> units;
+    for (const auto& [unit, used] : uses) units.push_back(unit);
+    for (const std::string& unit : units) {
+        if (!index.count(unit)) visit(unit);
+    }
+    std::sort(cycles.begin(), cycles.end());
+    return cycles;
+}
+
+// The one knot left among the platform's units: the program's end and the
+// terminal's input. A failure delivered while the files or the printer close
+// ends the program, which closes them; the printer waits for its command as
+// the lifecycle serves end signals; the presenter ends the program from a
+// signal and hands the keys typed before the start to the keyboard, which
+// reads the terminal. No other unit may join it, and no other cycle may form.
+const std::set<std::string> PlatformKnot = {"errors",    "files",   "keyboard",
+                                            "lifecycle", "printer", "terminal"};
+
 TEST(Layers, EveryIncludeOfTheSourcePointsDownOrStaysInItsFolder) {
     const IncludeCheck check = CheckIncludes(KORVANE_SOURCE_DIR);
     // The folders were found and read.
@@ -162,6 +315,72 @@ class ScratchTree {
     }
     fs::path Root;
 };
+
+TEST(Layers, OnlyTestsAndTheSeamsOwnFilesIncludeTheTestingHeader) {
+    const SeamCheck check = CheckTestingHeaderIncludes(KORVANE_SOURCE_DIR);
+    // The header was read and the platform files that define its seams found.
+    ASSERT_GT(check.Seams, 20);
+    ASSERT_GT(check.Includers, 5);
+    for (const std::string& problem : check.Problems) ADD_FAILURE() << problem;
+}
+
+TEST(Layers, ThePlatformsUnitsFormNoCycleBeyondTheProgramsEnd) {
+    ASSERT_TRUE(fs::is_regular_file(fs::path(KORVANE_SOURCE_DIR) / "platform" / "console.h"));
+    const std::vector<std::vector<std::string>> cycles = PlatformCycles(KORVANE_SOURCE_DIR);
+    // The leaf services and the screen model take part in no cycle.
+    for (const std::vector<std::string>& cycle : cycles) {
+        std::string names;
+        for (const std::string& unit : cycle) {
+            names += " " + unit;
+            EXPECT_TRUE(PlatformKnot.count(unit)) << unit << " is in a cycle:" << names;
+        }
+    }
+    EXPECT_LE(cycles.size(), 1u);
+}
+
+TEST(Layers, ACycleOfPlatformUnitsIsFoundThroughTheirHeaders) {
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> Files;  // name, included header
+        std::vector<std::vector<std::string>> Cycles;
+    };
+    const Case cases[] = {
+        // The model calling the presenter that reads the model.
+        {{{"platform/console.cpp", "platform/terminal_internal.h"},
+          {"platform/terminal.cpp", "platform/console.h"}},
+         {{"console", "terminal"}}},
+        // Through a header: graphics.h needs console.h, console.cpp graphics.h.
+        {{{"platform/graphics.h", "platform/console.h"},
+          {"platform/console.cpp", "platform/graphics.h"},
+          {"platform/services.cpp", "platform/services.h"}},
+         {{"console", "graphics"}}},
+        // Three units round, and a pair apart.
+        {{{"platform/a.cpp", "platform/b.h"},
+          {"platform/b.cpp", "platform/c.h"},
+          {"platform/c.h", "platform/a.h"},
+          {"platform/d.cpp", "platform/e.h"},
+          {"platform/e.cpp", "platform/d.h"}},
+         {{"a", "b", "c"}, {"d", "e"}}},
+        // Downward only; the testing header and the demos count for nothing.
+        {{{"platform/console.cpp", "platform/frames.h"},
+          {"platform/graphics.cpp", "platform/frames.h"},
+          {"platform/console.cpp", "platform/testing.h"},
+          {"platform/testing.cpp", "platform/console.h"},
+          {"platform/terminal_demo.cpp", "platform/terminal.h"},
+          {"platform/terminal.cpp", "platform/console.h"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        ScratchTree tree;
+        ASSERT_FALSE(tree.Root.empty());
+        std::map<std::string, std::string> texts;
+        for (const auto& [file, header] : c.Files) {
+            texts[file] += "#include \"" + std::string(header) + "\"\n";
+        }
+        for (const auto& [file, text] : texts) tree.Write(file, "// A file.\n" + text);
+        SCOPED_TRACE(texts.begin()->first);
+        EXPECT_EQ(PlatformCycles(tree.Root), c.Cycles);
+    }
+}
 
 TEST(Layers, AnIncludeThatLeavesItsLayerIsNamedWithItsFileAndLine) {
     struct Case {
@@ -242,6 +461,52 @@ TEST(Layers, AUseOfTheEnginesOwnPartsIsNamedWithItsFileAndLine) {
             EXPECT_EQ(problems, std::vector<std::string>{std::string(c.File) + ":2: " + c.Found});
         }
     }
+}
+
+TEST(Layers, AnIncludeOfTheTestingHeaderByTheProgramIsNamedWithItsFileAndLine) {
+    struct Case {
+        const char* File;
+        const char* Text;
+        bool Refused;
+    };
+    const char* const include = "#include \"platform/testing.h\"\n";
+    const Case cases[] = {
+        {"app/menus.cpp", "void Menus() {}\n", true},
+        {"calc/main.cpp", "int main() { return 0; }\n", true},
+        {"ui/fields.h", "void Field();\n", true},
+        {"platform/console.h", "void ClearScreen();\n", true},
+        // A platform file that defines none of the seams is program code too.
+        {"platform/graphics.cpp", "void SetScreenMode(int mode) {\n}\n", true},
+        {"platform/sound.cpp", "    QueueKey(\"x\");\n", true},
+        {"platform/keyboard.cpp", "void QueueKey(const std::string& key) {\n}\n", false},
+        {"platform/services.cpp", "void SetFixedClock(const std::string& date,\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        ScratchTree tree;
+        ASSERT_FALSE(tree.Root.empty());
+        tree.Write(TestingHeader,
+                   "#pragma once\nvoid QueueKey(const std::string& key);\n"
+                   "void SetFixedClock(const std::string& date, const std::string& time);\n");
+        tree.Write(c.File, "// A file.\n" + std::string(include) + c.Text);
+        const SeamCheck check = CheckTestingHeaderIncludes(tree.Root);
+        EXPECT_EQ(check.Seams, 2);
+        EXPECT_EQ(check.Includers, 1);
+        if (!c.Refused) {
+            EXPECT_TRUE(check.Problems.empty()) << check.Problems.front();
+        } else {
+            EXPECT_EQ(check.Problems,
+                      std::vector<std::string>{std::string(c.File) +
+                                               ":2: #include \"platform/testing.h\" is for "
+                                               "tests and benchmarks only"});
+        }
+    }
+    // Tests and benchmarks lie outside the layers: their includes are theirs.
+    ScratchTree tree;
+    ASSERT_FALSE(tree.Root.empty());
+    tree.Write("tests/console_test.cpp", include);
+    tree.Write("bench/engine_bench.cpp", include);
+    EXPECT_EQ(CheckTestingHeaderIncludes(tree.Root).Includers, 0);
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/graphics.h"
+#include "platform/lifecycle.h"
+#include "platform/services.h"
 #include "tests/support/headless.h"
-#include "platform/system.h"
 
 namespace {
 

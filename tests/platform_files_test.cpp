@@ -16,8 +16,9 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "tests/support/headless.h"
+#include "platform/testing.h"
 #include "tests/error_recorder.h"
+#include "tests/support/headless.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
+#include "platform/testing.h"
 #include "tests/support/headless.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/graphics.h"
 #include "platform/graphics_view.h"
 #include "platform/terminal.h"
+#include "platform/testing.h"
 #include "tests/support/headless.h"
 
 #ifdef KORVANE_HAVE_ZLIB

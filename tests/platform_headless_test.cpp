@@ -11,9 +11,10 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "tests/support/headless.h"
+#include "platform/lifecycle.h"
 #include "platform/printer.h"
-#include "platform/system.h"
+#include "platform/services.h"
+#include "tests/support/headless.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/png_file.h"
+#include "platform/testing.h"
 #include "tests/png_read.h"
 #include "tests/support/headless.h"
 

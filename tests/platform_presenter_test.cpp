@@ -15,7 +15,7 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "platform/system.h"
+#include "platform/services.h"
 #include "platform/terminal.h"
 #include "platform/terminal_internal.h"
 

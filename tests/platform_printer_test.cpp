@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "tests/support/headless.h"
 #include "platform/printer.h"
+#include "platform/testing.h"
 #include "tests/error_recorder.h"
+#include "tests/support/headless.h"
 
 namespace {
 

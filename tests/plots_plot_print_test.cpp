@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/graphics.h"
 #include "platform/printer.h"
+#include "platform/testing.h"
 #include "plots/plot_print.h"
 #include "plots/polar_plot.h"
 #include "tests/reference_design.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/testing.h"
 #include "tests/support/headless.h"
 #include "ui/fields.h"
 

@@ -14,7 +14,7 @@
 #include "engine/model_check.h"
 #include "engine/side_lobes.h"
 #include "platform/console.h"
-#include "platform/system.h"
+#include "platform/services.h"
 #include "ui/element_table.h"
 #include "ui/fields.h"
 #include "ui/linear_plot.h"

@@ -14,9 +14,11 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
+#include "platform/lifecycle.h"
 #include "platform/png_file.h"
 #include "platform/printer.h"
-#include "platform/system.h"
+#include "platform/services.h"
+#include "platform/testing.h"
 
 namespace {
 

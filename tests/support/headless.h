@@ -1,7 +1,8 @@
 // The headless driver of the tests: runs program code against the in-memory
 // machine with scripted keys, and reads back cells, pixels, sounds and printer
 // bytes. It feeds the machine the way the terminal does (keys into the key
-// queue) and uses only the platform's public headers.
+// queue) and uses the platform's public headers and its test seams
+// (platform/testing.h).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/testing.h"
 
 // Resets the whole machine (screen, keys, sounds, printer, files, graphics,
 // error handler) and makes a fresh temporary folder the current directory.
@@ -31,7 +33,7 @@ int HeadlessKeysLeft();
 // returned.
 int HeadlessRun(const std::function<void()>& body);
 
-// What was heard: each beep and tone in order (HeardSound: platform/console.h).
+// What was heard: each beep and tone in order (HeardSound: platform/testing.h).
 const std::vector<HeardSound>& HeadlessSounds();
 int HeadlessBeepCount();
 // How often the terminal's bell would have rung: every beep and every tone,

@@ -1,24 +1,23 @@
-// Date and time, the command interpreter, program start and end.
-#include "platform/system.h"
+// The start on the terminal, the command interpreter, the rescue and the end.
+#include "platform/lifecycle.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "platform/services.h"
 #include "platform/terminal_internal.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -55,18 +54,7 @@ std::string rescueText;
 std::string farewell;
 bool ending = false;
 int interpreterRuns = 0;
-std::string fixedDate;
-std::string fixedTime;
 ProgramEndHandler programEndHandler = nullptr;
-
-std::string LocalTimeText(const char* format) {
-    time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    size_t n = strftime(text, sizeof text, format, &local);
-    return std::string(text, n);
-}
 
 // The error number of a failure to start the command interpreter.
 int ShellErrorNumber(int error) {
@@ -168,33 +156,6 @@ int WaitForChild(pid_t child, bool hangUpOnEnd, int& status) {
     }
 }
 
-std::string DateText() {
-    if (!fixedDate.empty()) return fixedDate;
-    return LocalTimeText("%m-%d-%Y");
-}
-
-long long MillisecondClock() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-std::string CurrentFolder(const std::string& otherwise) {
-    std::error_code error;
-    std::string folder = std::filesystem::current_path(error).string();
-    return error ? otherwise : folder;
-}
-
-void SetFixedClock(const std::string& date, const std::string& time) {
-    fixedDate = date;
-    fixedTime = time;
-}
-
-std::string TimeText() {
-    if (!fixedTime.empty()) return fixedTime;
-    return LocalTimeText("%H:%M:%S");
-}
-
 int RunCommandInterpreter() {
     if (!TerminalActive()) {
         // Runs without a terminal (the tests) only count the call.
@@ -277,9 +238,7 @@ void InstallRescuePrepareHook(RescuePrepareHook hook) {
 
 void RefreshPreparedRescue(bool always) {
     if (prepareHook == nullptr) return;
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    const long long now = static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    const long long now = MillisecondClock();
     if (!always && now - lastPrepareMs < PreparePollIntervalMs) return;
     lastPrepareMs = now;
     prepareHook();
@@ -339,13 +298,4 @@ void EndFromSignal(int signalNumber) {
     WriteStderrLine(farewell);
     std::fflush(nullptr);
     _exit(128 + signalNumber);
-}
-
-std::string InstalledDataFile(const std::string& name) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (error) return "";
-    const fs::path file = program.parent_path().parent_path() / KORVANE_DATA_SUBDIR / name;
-    return fs::is_regular_file(file, error) ? file.string() : "";
 }

@@ -1,4 +1,7 @@
-// Date and time, the command interpreter, program start and end.
+// The program's lifecycle: the start on the terminal, the command
+// interpreter, the rescue of the design when the program is ended from outside,
+// and the end itself. The small services (clock, date, current folder) are in
+// platform/services.h.
 #pragma once
 
 #include <sys/types.h>
@@ -6,26 +9,10 @@
 #include <string>
 #include <vector>
 
-// "MM-DD-YYYY"
-std::string DateText();
-// "HH:MM:SS"
-std::string TimeText();
-// A monotonic clock in milliseconds, for pacing and timeouts.
-long long MillisecondClock();
-// The folder that is current, as a Linux path; otherwise when it cannot be
-// named (it has been removed).
-std::string CurrentFolder(const std::string& otherwise = "");
-// Fixed texts for DateText and TimeText ("" gives the clock again).
-void SetFixedClock(const std::string& date, const std::string& time);
-
 // Restores the normal screen and cooked mode, runs $SHELL (or /bin/sh)
 // interactively, then takes the terminal back and repaints everything.
 // Returns 0 when the shell ran, otherwise an error number after DeliverError.
 int RunCommandInterpreter();
-// Without a terminal the command interpreter is not run, only counted.
-int CommandInterpreterRuns();
-void ResetCommandInterpreterRuns();
-
 // Waits for a child process (the shell, a printer command) and returns 0 with
 // its status, or an errno. An end signal (TERM, HUP, ...) that arrives
 // meanwhile is served at once: the design is rescued (RunRescue) and, with
@@ -64,17 +51,17 @@ const char* WritePreparedRescue();
 
 // Closes all files, restores the terminal, ends the process with status.
 [[noreturn]] void ProgramEnd(int status);
-// Called by ProgramEnd once the files are closed, before the terminal is
-// restored; a test driver ends its run there (by throwing). When it returns,
-// the program ends as usual.
-using ProgramEndHandler = void (*)(int status);
-void SetProgramEndHandler(ProgramEndHandler handler);
 
 // A line written to standard error after the terminal is restored at the end.
 void SetFarewellMessage(const std::string& text);
 
-// The Linux path of a file installed with the program (the help file, the
-// example designs): share/korvane/NAME beside the program's own bin/ folder,
-// wherever the installation was put. "" when there is no such ordinary file
-// (a program run from its build folder).
-std::string InstalledDataFile(const std::string& name);
+// ---- The platform's own ----
+
+// The end after SIGTERM, SIGHUP or SIGINT, at a safe point (the presenter's
+// signal service): output files abandoned, the rescue hook run (SIGTERM,
+// SIGHUP), the terminal restored, a line on standard error, exit status 128 +
+// the signal.
+[[noreturn]] void EndFromSignal(int signalNumber);
+// Runs the rescue prepare hook (always, or when the last run is 100 ms old):
+// the keyboard's key waits and polls.
+void RefreshPreparedRescue(bool always);
