@@ -267,10 +267,12 @@ void EnsureWorkArrays() {
 }
 
 void CalculateDesign() {
+    State.Results.Model = State.Model;
     Evaluate(true);
 }
 
 void QuickEvaluate() {
+    State.Results.Model = State.Model;
     Evaluate(false);
 }
 

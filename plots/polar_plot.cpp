@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/design_state.h"
+#include "core/model_labels.h"
 #include "engine/evaluate.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -98,8 +99,10 @@ void DrawPolarPlot() {
         PlotPoint(RightCentre, s, pattern.Angle[p], pattern.LevelE[p]);
     }
     PlaceCursor(24, 1);
-    PrintUsing("3DB BEAMWIDTHS (DEG) E= ###.#  H= ###.#           ",
-               {pattern.BeamwidthE * 180 / 3.141592654, pattern.BeamwidthH * 180 / 3.141592654});
+    // The model that computed the pattern sits in the line's trailing blanks.
+    PrintUsing("3DB BEAMWIDTHS (DEG) E= ###.#  H= ###.#  &      ",
+               {pattern.BeamwidthE * 180 / 3.141592654, pattern.BeamwidthH * 180 / 3.141592654,
+                ModelTag(State.Model)});
 }
 
 void PolarPlot() {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/design_state.h"
+#include "core/model_labels.h"
 #include "engine/model_check.h"
 #include "platform/console.h"
 #include "platform/dos_names.h"
@@ -90,6 +91,7 @@ void DrawMainDisplay() {
             Print(6, 30, "Z IN: ####.## + J ####.## OHMS", {zinReal, std::fabs(zinImag)});
         }
     }
+    if (gain != 0 || frontToBack != 0 || zinReal != 0) Write(ResultsModelLine(), 6, 2);
 
     const float boomCorrection = Shown(State.BoomDiameter * State.BoomFactor);
     for (int element = 1; element <= MaxElements; ++element) {
