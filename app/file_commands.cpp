@@ -10,6 +10,7 @@
 
 #include "core/design_file.h"
 #include "core/design_state.h"
+#include "core/model_labels.h"
 #include "core/printed_header.h"
 #include "engine/evaluate.h"
 #include "platform/console.h"
@@ -313,6 +314,7 @@ void PrintReport() {
     lines.push_back("");
     lines.push_back(FormatPicture("FREQUENCY ####.## (MHz) ", {State.Design.Frequency}));
     lines.push_back("");
+    lines.push_back(ResultsModelLine());
     lines.push_back(FormatPicture("INPUT IMPEDANCE=####.##  J #####.## OHMS",
                                   {State.Results.ZinReal, State.Results.ZinImag}));
     lines.push_back(FormatPicture("FORWARD GAIN= ##.# dBi", {State.Results.Gain}));

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "core/design_state.h"
+#include "core/model_labels.h"
 #include "core/options_file.h"
+#include "engine/model_check.h"
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/files.h"
@@ -19,7 +21,7 @@
 namespace {
 
 constexpr int OptionsChannel = 1;
-constexpr int ItemCount = 14;
+constexpr int ItemCount = 15;
 constexpr int ListColumn = 22;
 
 // HomeDir as LoadOptions built it, and the Linux path of that folder.
@@ -44,6 +46,7 @@ const char* GraphicsPrompt = "GRAPHICS DISPLAY(E=EGA,C=CGA): ";
 const char* AxisPrompt = "GRAPHICS AXIS COLOUR   (0-15): ";
 const char* PlotPrompt = "GRAPHICS PLOT COLOUR   (0-15): ";
 const char* PrinterPrompt = "PRINTER  (E=EPSON OR I=IBM)  : ";
+const char* ModelPrompt = "MODEL(I=INDUCED EMF,M=MOMENT): ";
 
 std::string GraphicsLetter() {
     return State.EgaGraphics ? "E" : "C";
@@ -109,6 +112,7 @@ void LoadOptions() {
     if (State.ErrorFlag || !FileIsOpen(OptionsChannel)) {
         ShowStatus("OPTIONS NOT FOUND USING DEFAULTS");
         SetDefaultOptions();
+        State.Model = EngineModel::InducedEmf;
         return;
     }
     const std::string bytes = FileReadRest(OptionsChannel);
@@ -116,6 +120,7 @@ void LoadOptions() {
     std::string reason;
     if (!ReadOptionsFile(bytes, reason)) {
         SetDefaultOptions();
+        State.Model = EngineModel::InducedEmf;
         ShowRefusal(" KORVANE.OPT IS DAMAGED - USING DEFAULTS ");
     }
 }
@@ -143,6 +148,7 @@ void OptionsDialog() {
     PutText(AxisPrompt + std::to_string(State.AxisColour), 16, ListColumn, attribute);
     PutText(PlotPrompt + std::to_string(State.PlotColour), 17, ListColumn, attribute);
     PutText(PrinterPrompt + PrinterLetter(), 18, ListColumn, attribute);
+    PutText(ModelPrompt + ModelLetter(State.Model), 19, ListColumn, attribute);
     PutText("AXIS AND PLOT ONLY VALID WITH EGA", 21, ListColumn, attribute);
 
     int item = 0;
@@ -195,7 +201,7 @@ void OptionsDialog() {
         } else if (item == 12) {
             State.PlotColour = IntegerField(PlotPrompt, State.PlotColour, row, ListColumn, 2, fore,
                                             back, 15, 0, exitKey);
-        } else {
+        } else if (item == 13) {
             const std::string letter = UpperCase(
                 TextField(PrinterPrompt, PrinterLetter(), row, ListColumn, 1, fore, back, exitKey));
             if (letter == "E") {
@@ -204,6 +210,24 @@ void OptionsDialog() {
                 State.IbmPrinter = True;
             } else {
                 exitKey = ExitInvalid;
+            }
+        } else {
+            const std::string letter = UpperCase(TextField(
+                ModelPrompt, ModelLetter(State.Model), row, ListColumn, 1, fore, back, exitKey));
+            EngineModel chosen = State.Model;
+            if (letter == ModelLetter(EngineModel::InducedEmf)) {
+                chosen = EngineModel::InducedEmf;
+            } else if (letter == ModelLetter(EngineModel::MomentMethod)) {
+                chosen = EngineModel::MomentMethod;
+            } else {
+                exitKey = ExitInvalid;
+            }
+            // Results and a match computed with the other model are stale:
+            // they go as an evaluation would replace them.
+            if (chosen != State.Model) {
+                State.Model = chosen;
+                ClearResults();
+                State.MatchType.clear();
             }
         }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 constexpr int MaxElements = 24;
@@ -38,6 +39,9 @@ struct ResultsRecord {
     float FrontToBack = 0;
     float ZinReal = 0;
     float ZinImag = 0;
+    // The model that computed them, set by every evaluation; none for results
+    // read from a design file, which does not say which model computed them.
+    std::optional<EngineModel> Model;
 };
 
 struct DesignState {

@@ -19,6 +19,7 @@ struct OptionSlot {
 // Options 1 to 14 in file order; the mask (item 10) is handled apart.
 constexpr int MaskItem = 10;
 constexpr int OptionCount = 14;
+constexpr int ModelItem = 15;
 constexpr size_t MaskWidth = 5;
 
 void OptionSlots(OptionSlot (&slots)[OptionCount + 1]) {
@@ -88,6 +89,7 @@ std::string WriteOptionsFile() {
         }
         bytes += "\r\n";
     }
+    bytes += PrintedInteger(static_cast<int>(State.Model)) + "\r\n";
     return bytes;
 }
 
@@ -140,10 +142,29 @@ bool ReadOptionsFile(const std::string& bytes, std::string& reason) {
             return false;
         }
     }
+    // The model, the last item, is missing from a file written before it was
+    // an option: such a file selects the induced-EMF model.
+    EngineModel model = EngineModel::InducedEmf;
+    double modelValue = 0;
+    bool modelOk = false;
+    if (ScanNumberItem(bytes, pos, modelValue, modelOk)) {
+        if (!modelOk || !std::isfinite(modelValue) || std::fabs(modelValue) > 32767.0) {
+            reason = "ITEM " + std::to_string(ModelItem) + " IS NOT A NUMBER";
+            return false;
+        }
+        const int whole = RoundHalfEven(modelValue);
+        if (whole != static_cast<int>(EngineModel::InducedEmf) &&
+            whole != static_cast<int>(EngineModel::MomentMethod)) {
+            reason = "ITEM " + std::to_string(ModelItem) + " OUT OF RANGE";
+            return false;
+        }
+        model = static_cast<EngineModel>(whole);
+    }
     for (int item = 1; item <= OptionCount; ++item) {
         if (item != MaskItem) *slots[item].Value = values[item];
     }
     State.DirMask = mask;
+    State.Model = model;
     reason.clear();
     return true;
 }

@@ -267,6 +267,7 @@ void EnsureWorkArrays() {
 }
 
 void CalculateDesign() {
+    State.Results.Model = State.Model;
     if (State.Model == EngineModel::MomentMethod) {
         MomentMethodEvaluate(false);
         return;
@@ -275,6 +276,7 @@ void CalculateDesign() {
 }
 
 void QuickEvaluate() {
+    State.Results.Model = State.Model;
     if (State.Model == EngineModel::MomentMethod) {
         MomentMethodEvaluate(true);
         return;

@@ -4,6 +4,7 @@
 #include "core/design_state.h"
 
 // Full evaluation of the design in State; does nothing without a design.
+// Both evaluations record the model they used in State.Results.Model.
 void CalculateDesign();
 // As CalculateDesign, but the self impedances are taken as stored, and of
 // the mutual impedances only those are computed whose elements (length,

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/design_state.h"
+#include "core/model_labels.h"
 #include "core/version.h"
 #include "engine/evaluate.h"
 #include "engine/model_check.h"
@@ -33,6 +34,8 @@ const AxisText SweepTexts[] = {
 
 const std::string Caption = std::string(34, ' ') + PlotCaption;
 constexpr int SweepPoints = 51;
+// The model's tag: in the caption's blanks between the question and the name.
+constexpr int ModelTagColumn = 38;
 
 // The scaled, rounded row of a point whose unscaled row is y; false when it
 // lies outside top..bottom (both scaled), so that the point is skipped.
@@ -120,6 +123,7 @@ int DrawFrequencySweep(float from, float to) {
     TextAt(24, 41, labels);
     for (const AxisText& t : SweepTexts) TextAt(t.Row, t.Column, t.Text);
     TextAt(25, 10, Caption);
+    TextAt(25, ModelTagColumn, ModelTag(State.Model));
 
     GraphicsLine(16, 4 * s, 16, 88 * s, axis);
     GraphicsLine(336, 4 * s, 336, 88 * s, axis);

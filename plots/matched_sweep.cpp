@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/design_state.h"
+#include "core/model_labels.h"
 #include "core/version.h"
 #include "engine/complex_math.h"
 #include "platform/console.h"
@@ -71,6 +72,8 @@ int DrawMatchedSweep(float from, float to, const std::string& matchType, float t
     TextAt(1, 35, " V.S.W.R. ");
     TextAt(13, 35, " MATCHED GAIN dB");
     TextAt(25, 10, Caption);
+    // The model's tag: in the caption's blanks between the question and the name.
+    TextAt(25, 38, ModelTag(State.Model));
 
     GraphicsLine(16, 4 * s, 16, 88 * s, axis);
     GraphicsLineTo(630, 88 * s, axis);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/design_state.h"
+#include "core/model_labels.h"
 #include "core/version.h"
 #include "engine/constants.h"
 #include "engine/evaluate.h"
@@ -100,8 +101,10 @@ void DrawPolarPlot() {
         PlotPoint(RightCentre, s, pattern.Angle[p], pattern.LevelE[p]);
     }
     PlaceCursor(24, 1);
-    PrintUsing("3DB BEAMWIDTHS (DEG) E= ###.#  H= ###.#           ",
-               {pattern.BeamwidthE * 180 / Pi, pattern.BeamwidthH * 180 / Pi});
+    // The model that computed the pattern sits in the line's trailing blanks.
+    PrintUsing("3DB BEAMWIDTHS (DEG) E= ###.#  H= ###.#  &      ",
+               {pattern.BeamwidthE * 180 / Pi, pattern.BeamwidthH * 180 / Pi,
+                ModelTag(State.Model)});
 }
 
 void PolarPlot() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/design_state.h"
+#include "core/model_labels.h"
 #include "engine/evaluate.h"
 #include "engine/side_lobes.h"
 #include "platform/console.h"
@@ -21,11 +22,12 @@ void DrawSideLobePlot(const PlaneChoice& plane) {
     PrintUsing("NUMBER OF SIDE LOBES =  ###", {static_cast<int>(count.Count)});
     PlaceCursor(25, 1);
     if (count.Count > 0) {
-        PrintUsing(" ### SIDE LOBES, AVG. ###.#  MAX. ###.#  dB DOWN     ",
-                   {static_cast<int>(count.Count), count.Sum / count.Count, count.Least});
+        PrintUsing(" ### SIDE LOBES, AVG. ###.#  MAX. ###.#  dB DOWN & ",
+                   {static_cast<int>(count.Count), count.Sum / count.Count, count.Least,
+                    ModelTag(State.Model)});
     } else {
-        PrintUsing("THERE ARE NO SIDE LOBES FRONT TO BACK IS ###.# dB  ",
-                   {State.Results.FrontToBack});
+        PrintUsing("THERE ARE NO SIDE LOBES FRONT TO BACK IS ###.# dB & ",
+                   {State.Results.FrontToBack, ModelTag(State.Model)});
     }
 }
 

@@ -464,6 +464,34 @@ TEST_F(FileCommandsTest, NamedFileOpensAsThePickedOne) {
     }
 }
 
+// The file does not say which model computed its results: opened, they are
+// shown as saved, whatever model computed the results before; a file without
+// results shows no label.
+TEST_F(FileCommandsTest, OpenedResultsAreShownAsSaved) {
+    DesignFileRecord withoutResults = ReferenceRecord();
+    withoutResults.Results = ResultsRecord();
+    WriteLinuxFile(folder + "/SAVED.KVN", WriteDesignFile(ReferenceRecord()));
+    WriteLinuxFile(folder + "/BARE.KVN", WriteDesignFile(withoutResults));
+    struct Case {
+        const char* Path;
+        const char* Row6;  // from column 2
+    } cases[] = {
+        {"SAVED.KVN", "RESULTS AS SAVED"},
+        {"BARE.KVN", "                "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
+        MakeOtherDesign();
+        State.Model = EngineModel::MomentMethod;
+        State.Results = {9, 9, 9, 9, EngineModel::MomentMethod};
+        const std::string name = DosNameOfLinuxPath(c.Path);
+        ASSERT_EQ(Run("", [&] { OpenDesignNamed(name); }), 0);
+        EXPECT_FALSE(State.Results.Model.has_value());
+        EXPECT_EQ(HeadlessRow(6).substr(1, 16), c.Row6);
+        EXPECT_EQ(State.Model, EngineModel::MomentMethod);
+    }
+}
+
 TEST_F(FileCommandsTest, NamedFileThatCannotBeReadKeepsTheDesignAndSaysWhy) {
     const std::string good = WriteDesignFile(ReferenceRecord());
     WriteLinuxFile(folder + "/NOTES.KVN", "Shopping list\r\nmilk\r\n");

@@ -154,6 +154,8 @@ class GoldenScreenTest : public ::testing::Test {
         State.Results.FrontToBack = 19.62f;
         State.Results.ZinReal = 24.87f;
         State.Results.ZinImag = -3.21f;
+        // As opened: results read from the file, computed by a model not known.
+        State.Results.Model.reset();
     }
 
     static void FifteenElementDesign() {
@@ -172,6 +174,7 @@ class GoldenScreenTest : public ::testing::Test {
         State.Results.FrontToBack = 23.05f;
         State.Results.ZinReal = 31.4f;
         State.Results.ZinImag = 12.6f;
+        State.Results.Model = EngineModel::MomentMethod;
         State.MatchType = "GAMMA";
         State.MatchArmLength = 0.061f;
         State.MatchArmSpacing = 0.012f;

@@ -218,7 +218,7 @@ TEST_F(HelpViewerTest, ShippedHelpFileIsPlainTextOfShortCrLfLines) {
         if (found != std::string::npos) at = found;
     }
     for (const char* topic : {"dBi", "2.15", "KORVANE_PRINTER", "KORVANE_GRAPHICS", "KORVANE.OPT",
-                              "QZ5ORB KORVANE FILE", "INS", "DEL"}) {
+                              "QZ5ORB KORVANE FILE", "INS", "DEL", "--model", "RESULTS AS SAVED"}) {
         EXPECT_NE(bytes.find(topic), std::string::npos) << topic;
     }
 }

@@ -3,14 +3,17 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/design_state.h"
+#include "engine/evaluate.h"
 #include "platform/console.h"
 #include "platform/number_form.h"
+#include "tests/reference_design.h"
 #include "tests/support/headless.h"
 #include "ui/main_display.h"
 
@@ -171,6 +174,70 @@ TEST_F(MainDisplayTest, ResultsUseTheirPictures) {
         EXPECT_EQ(row6, c.Row6);
         EXPECT_EQ(HeadlessRow(5).substr(0, 29), std::string(29, ' '));  // no frequency
         for (int column = 1; column <= 80; ++column) EXPECT_EQ(ScreenAttr(5, column), Main);
+    }
+}
+
+// Row 6 from column 2 names the model that computed the results shown, or
+// says that they were read with the design; without results shown it stays
+// blank.
+TEST_F(MainDisplayTest, ResultsSayWhichModelComputedThem) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct LabelCase {
+        const char* Name;
+        float Gain, FrontToBack, ZinReal;
+        std::optional<EngineModel> Model;
+        std::string Label;
+    };
+    const LabelCase cases[] = {
+        {"induced EMF", 7.25f, 18.5f, 25, EngineModel::InducedEmf, "MODEL: INDUCED EMF"},
+        {"moment method", 7.25f, 18.5f, 25, EngineModel::MomentMethod, "MODEL: MOMENT METHOD"},
+        {"read with the design", 7.25f, 18.5f, 25, std::nullopt, "RESULTS AS SAVED"},
+        {"impedance alone", 0, 0, 12, EngineModel::MomentMethod, "MODEL: MOMENT METHOD"},
+        {"front-to-back alone", 0, -3, 0, std::nullopt, "RESULTS AS SAVED"},
+        {"gain alone", -1.5f, 0, 0, EngineModel::InducedEmf, "MODEL: INDUCED EMF"},
+        {"no results", 0, 0, 0, EngineModel::MomentMethod, ""},
+        {"no results read", 0, 0, 0, std::nullopt, ""},
+        {"nothing finite", nan, inf, 0, EngineModel::InducedEmf, ""},
+    };
+    for (const LabelCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        State.Results = {c.Gain, c.FrontToBack, c.ZinReal, -2, c.Model};
+        DrawMainDisplay();
+        std::string label = c.Label;
+        label.resize(28, ' ');
+        EXPECT_EQ(At(6, 1, 29), " " + label);
+        for (int column = 1; column <= 80; ++column) EXPECT_EQ(ScreenAttr(6, column), Main);
+    }
+}
+
+// Every evaluation records the model it used; a reset of the design forgets it.
+TEST_F(MainDisplayTest, EvaluationRecordsItsModel) {
+    struct EvaluationCase {
+        EngineModel Model;
+        void (*Evaluate)();
+        const char* Label;
+    };
+    const EvaluationCase cases[] = {
+        {EngineModel::MomentMethod, CalculateDesign, "MODEL: MOMENT METHOD"},
+        {EngineModel::InducedEmf, CalculateDesign, "MODEL: INDUCED EMF"},
+        {EngineModel::MomentMethod, QuickEvaluate, "MODEL: MOMENT METHOD"},
+        {EngineModel::InducedEmf, QuickEvaluate, "MODEL: INDUCED EMF"},
+    };
+    for (const EvaluationCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        ResetState();
+        PutReferenceDesign();
+        State.Model = c.Model;
+        if (c.Evaluate == QuickEvaluate) CalculateDesign();
+        State.Results.Model.reset();
+        c.Evaluate();
+        ASSERT_NE(State.Results.Gain, 0);
+        EXPECT_EQ(State.Results.Model, c.Model);
+        DrawMainDisplay();
+        EXPECT_EQ(At(6, 2, std::string(c.Label).size()), c.Label);
+        ResetDesign();
+        EXPECT_FALSE(State.Results.Model.has_value());
     }
 }
 

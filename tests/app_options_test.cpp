@@ -43,7 +43,7 @@ const auto* const privateFolder = ::testing::AddGlobalTestEnvironment(new Privat
 
 const char* DefaultFile =
     " 15 \r\n 1 \r\n 1 \r\n 1 \r\n 7 \r\n 14 \r\n 2 \r\n 14 \r\n 2 \r\n*.KVN\r\n"
-    " 0 \r\n 7 \r\n 14 \r\n-1 \r\n";
+    " 0 \r\n 7 \r\n 14 \r\n-1 \r\n 0 \r\n";
 
 std::string OptionsPath() {
     return HeadlessFolder() + "/KORVANE.OPT";
@@ -186,10 +186,10 @@ TEST_F(OptionsTest, OptionsFileThatIsAFolderNeitherEndsTheProgramNorIsReplaced) 
     EXPECT_TRUE(std::filesystem::is_directory(OptionsPath()));
 }
 
-TEST_F(OptionsTest, EndAtOnceWritesTheFourteenDefaultLines) {
+TEST_F(OptionsTest, EndAtOnceWritesTheFifteenDefaultLines) {
     EXPECT_EQ(RunDialog("{END}"), 0);
     const std::string bytes = ReadBytes(OptionsPath());
-    EXPECT_EQ(CountLines(bytes), 14);
+    EXPECT_EQ(CountLines(bytes), 15);
     EXPECT_EQ(bytes, DefaultFile);
 }
 
@@ -200,6 +200,7 @@ TEST_F(OptionsTest, DialogShowsTheWindowAndTheList) {
     EXPECT_EQ(HeadlessRow(14).substr(21, 36), "DIRECTORY FILE MASK          : *.KVN");
     EXPECT_EQ(HeadlessRow(15).substr(21, 32), "GRAPHICS DISPLAY(E=EGA,C=CGA): C");
     EXPECT_EQ(HeadlessRow(18).substr(21, 32), "PRINTER  (E=EPSON OR I=IBM)  : I");
+    EXPECT_EQ(HeadlessRow(19).substr(21, 32), "MODEL(I=INDUCED EMF,M=MOMENT): I");
     EXPECT_EQ(HeadlessRow(21).substr(21, 33), "AXIS AND PLOT ONLY VALID WITH EGA");
     const std::string hint = " SELECT USING ARROWS OR HIT END TO QUIT AND SAVE ";
     EXPECT_EQ(HeadlessRow(25).substr(4, hint.size()), hint);
@@ -208,13 +209,13 @@ TEST_F(OptionsTest, DialogShowsTheWindowAndTheList) {
     EXPECT_EQ(CursorColumn(), 22 + 31);
 }
 
-TEST_F(OptionsTest, UpOnTheFirstItemGoesToThePrinterAndEnterThereBack) {
+TEST_F(OptionsTest, UpOnTheFirstItemGoesToTheModelAndEnterThereBack) {
     RunDialog("{UP}");
-    EXPECT_EQ(CursorRow(), 18);
+    EXPECT_EQ(CursorRow(), 19);
     RunDialog("{UP}{ENTER}");
     EXPECT_EQ(CursorRow(), 5);
     RunDialog("{LEFT}{LEFT}");
-    EXPECT_EQ(CursorRow(), 17);
+    EXPECT_EQ(CursorRow(), 18);
 }
 
 TEST_F(OptionsTest, EscAndHomeStayOnTheItem) {
@@ -232,10 +233,10 @@ TEST_F(OptionsTest, GraphicsLetterInEitherCase) {
 }
 
 TEST_F(OptionsTest, PrinterLetterInEitherCase) {
-    EXPECT_EQ(RunDialog("{UP}e{END}"), 0);
+    EXPECT_EQ(RunDialog("{UP}{UP}e{END}"), 0);
     EXPECT_EQ(State.IbmPrinter, False);
     EXPECT_EQ(FileLine(ReadBytes(OptionsPath()), 14), " 0 ");
-    EXPECT_EQ(RunDialog("{UP}i{END}"), 0);
+    EXPECT_EQ(RunDialog("{UP}{UP}i{END}"), 0);
     EXPECT_EQ(State.IbmPrinter, True);
 }
 
@@ -318,7 +319,7 @@ TEST_F(OptionsTest, PopColoursChangeOnlyAfterTheDialog) {
 }
 
 TEST_F(OptionsTest, MaskIsEdited) {
-    EXPECT_EQ(RunDialog("{UP}{UP}{UP}{UP}{UP}*.TXT{END}"), 0);
+    EXPECT_EQ(RunDialog("{UP}{UP}{UP}{UP}{UP}{UP}*.TXT{END}"), 0);
     EXPECT_EQ(State.DirMask, "*.TXT");
     EXPECT_EQ(FileLine(ReadBytes(OptionsPath()), 10), "*.TXT");
 }
@@ -326,12 +327,12 @@ TEST_F(OptionsTest, MaskIsEdited) {
 // A mask the options file cannot hold is refused, so that the next start
 // reads the same options back instead of finding the file damaged.
 TEST_F(OptionsTest, MaskTheFileCannotHoldIsRefused) {
-    EXPECT_EQ(RunDialog("3{ENTER}{UP}{UP}{UP}{UP}{UP}{UP}a\"b,c"), -1);
+    EXPECT_EQ(RunDialog("3{ENTER}{UP}{UP}{UP}{UP}{UP}{UP}{UP}a\"b,c"), -1);
     EXPECT_EQ(HeadlessRow(25).substr(4, 24), " ILEGAL VALUE TRY AGAIN ");
     EXPECT_EQ(HeadlessBeepCount(), 2);
     EXPECT_EQ(CursorRow(), 14);
     EXPECT_EQ(State.DirMask, "*.KVN");
-    EXPECT_EQ(RunDialog("3{ENTER}{UP}{UP}{UP}{UP}{UP}{UP}a\"b,c{END}"), 0);
+    EXPECT_EQ(RunDialog("3{ENTER}{UP}{UP}{UP}{UP}{UP}{UP}{UP}a\"b,c{END}"), 0);
     ResetState();
     HeadlessClearSounds();
     EXPECT_EQ(HeadlessRun([] { LoadOptions(); }), 0);
@@ -342,7 +343,7 @@ TEST_F(OptionsTest, MaskTheFileCannotHoldIsRefused) {
 
 TEST_F(OptionsTest, BlankMaskIsKeptAcrossARestart) {
     // Two blanks typed over the mask, and the main foreground changed.
-    EXPECT_EQ(RunDialog("3{ENTER}{UP}{UP}{UP}{UP}{UP}{UP}  {END}"), 0);
+    EXPECT_EQ(RunDialog("3{ENTER}{UP}{UP}{UP}{UP}{UP}{UP}{UP}  {END}"), 0);
     EXPECT_EQ(State.DirMask, "  ");
     ResetState();
     HeadlessClearSounds();
@@ -353,13 +354,97 @@ TEST_F(OptionsTest, BlankMaskIsKeptAcrossARestart) {
 }
 
 TEST_F(OptionsTest, WrittenFileIsReadAtTheNextStart) {
-    EXPECT_EQ(RunDialog("3{ENTER}{UP}{UP}e{END}"), 0);
+    EXPECT_EQ(RunDialog("3{ENTER}{UP}{UP}m{UP}{UP}e{END}"), 0);
     ResetState();
     HeadlessClearSounds();
     EXPECT_EQ(HeadlessRun([] { LoadOptions(); }), 0);
     EXPECT_EQ(HeadlessBeepCount(), 0);
     EXPECT_EQ(State.MainFore, 3);
     EXPECT_EQ(State.IbmPrinter, False);
+    EXPECT_EQ(State.Model, EngineModel::MomentMethod);
+}
+
+// An options file written before the model was an option (14 lines) reads
+// without a complaint and selects the induced-EMF model; the next save adds
+// the model's line.
+TEST_F(OptionsTest, FileWithoutTheModelSelectsTheInducedEmfModel) {
+    const std::string old = std::string(DefaultFile).substr(0, std::string(DefaultFile).size() - 5);
+    ASSERT_EQ(CountLines(old), 14);
+    WriteBytes(OptionsPath(), old);
+    State.Model = EngineModel::MomentMethod;
+    EXPECT_EQ(HeadlessRun([] { LoadOptions(); }), 0);
+    EXPECT_EQ(HeadlessBeepCount(), 0);
+    EXPECT_EQ(State.ErrorFlag, False);
+    EXPECT_EQ(State.Model, EngineModel::InducedEmf);
+    HeadlessKeys("{END}");
+    EXPECT_EQ(HeadlessRun([] { OptionsDialog(); }), 0);
+    EXPECT_EQ(ReadBytes(OptionsPath()), DefaultFile);
+}
+
+// Put results and a match in memory, as an evaluation and a match leave them.
+void PutResultsAndMatch() {
+    State.Design.Frequency = 144;
+    State.Design.ElementCount = 2;
+    State.Design.ElementLength[1] = 1.04f;
+    State.Design.ElementLength[2] = 0.98f;
+    State.Design.ElementSpacing[2] = 0.4f;
+    State.Design.ElementDiameter[1] = State.Design.ElementDiameter[2] = 0.006f;
+    State.Results = {7.1f, 12.5f, 30.2f, -4.5f, EngineModel::InducedEmf};
+    State.MatchType = "GAMMA";
+}
+
+// The model field takes I or M in either case. A change of model makes the
+// results and the match in memory stale: they are cleared (the main display
+// shows none after the window), while typing the model already chosen keeps
+// them. A letter that is not a model is refused and changes nothing.
+TEST_F(OptionsTest, ModelLetterChangesTheModelAndClearsStaleResults) {
+    struct Case {
+        const char* Keys;
+        EngineModel Before;
+        EngineModel After;
+        bool Cleared;
+    };
+    const Case cases[] = {
+        {"{UP}m{END}", EngineModel::InducedEmf, EngineModel::MomentMethod, true},
+        {"{UP}M{END}", EngineModel::InducedEmf, EngineModel::MomentMethod, true},
+        {"{UP}i{END}", EngineModel::MomentMethod, EngineModel::InducedEmf, true},
+        {"{UP}I{END}", EngineModel::InducedEmf, EngineModel::InducedEmf, false},
+        {"{UP}m{UP}m{END}", EngineModel::MomentMethod, EngineModel::MomentMethod, false},
+    };
+    for (const Case& c : cases) {
+        HeadlessRun([] { LoadOptions(); });
+        State.Model = c.Before;
+        PutResultsAndMatch();
+        State.Results.Model = c.Before;
+        HeadlessKeys(c.Keys);
+        EXPECT_EQ(HeadlessRun([] { OptionsDialog(); }), 0) << c.Keys;
+        EXPECT_EQ(State.Model, c.After) << c.Keys;
+        EXPECT_EQ(FileLine(ReadBytes(OptionsPath()), 15),
+                  c.After == EngineModel::MomentMethod ? " 1 " : " 0 ")
+            << c.Keys;
+        for (float result : {State.Results.Gain, State.Results.FrontToBack, State.Results.ZinReal,
+                             State.Results.ZinImag}) {
+            EXPECT_EQ(result == 0, c.Cleared) << c.Keys;
+        }
+        EXPECT_EQ(State.MatchType.empty(), c.Cleared) << c.Keys;
+        // The main display drawn as the window ends shows results only when kept.
+        EXPECT_EQ(HeadlessRow(5).find("GAIN:") != std::string::npos, !c.Cleared) << c.Keys;
+        EXPECT_EQ(HeadlessRow(6).find("MODEL:") != std::string::npos, !c.Cleared) << c.Keys;
+    }
+}
+
+TEST_F(OptionsTest, WrongModelLetterIsRefusedAndTheFieldOpensAgain) {
+    HeadlessRun([] { LoadOptions(); });
+    PutResultsAndMatch();
+    HeadlessClearSounds();
+    HeadlessKeys("{UP}E");
+    EXPECT_EQ(HeadlessRun([] { OptionsDialog(); }), -1);
+    EXPECT_EQ(HeadlessBeepCount(), 2);
+    EXPECT_EQ(HeadlessRow(25).substr(4, 24), " ILEGAL VALUE TRY AGAIN ");
+    EXPECT_EQ(CursorRow(), 19);
+    EXPECT_EQ(State.Model, EngineModel::InducedEmf);
+    EXPECT_EQ(State.Results.Gain, 7.1f);
+    EXPECT_EQ(State.MatchType, "GAMMA");
 }
 
 }  // namespace

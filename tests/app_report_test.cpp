@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -85,6 +86,7 @@ TEST_F(ReportTest, GammaMatchAndBoomCorrection) {
                   "",
                   "FREQUENCY  144.00 (MHz) ",
                   "",
+                  "RESULTS AS SAVED",
                   "INPUT IMPEDANCE=  34.40  J   -16.31 OHMS",
                   "FORWARD GAIN=  7.5 dBi",
                   "FRONT-TO-BACK RATIO= 11.2 dB",
@@ -145,6 +147,44 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReportMatchTest, ::testing::ValuesIn(MatchCases)
                          [](const auto& info) {
                              return std::string(*info.param.Type ? info.param.Type : "None");
                          });
+
+// The line before the results says which model computed them: the one an
+// evaluation recorded, the model chosen when the report has to compute them
+// first, or that they were read with the design.
+TEST_F(ReportTest, ModelLineSaysWhichModelComputedTheResults) {
+    struct ModelCase {
+        const char* Name;
+        bool HasResults;
+        std::optional<EngineModel> ResultsModel;
+        EngineModel Chosen;
+        const char* Line;
+    };
+    const ModelCase cases[] = {
+        {"as read from a file", true, std::nullopt, EngineModel::InducedEmf, "RESULTS AS SAVED"},
+        {"as read, the moment method chosen", true, std::nullopt, EngineModel::MomentMethod,
+         "RESULTS AS SAVED"},
+        {"induced EMF", true, EngineModel::InducedEmf, EngineModel::InducedEmf,
+         "MODEL: INDUCED EMF"},
+        {"moment method", true, EngineModel::MomentMethod, EngineModel::MomentMethod,
+         "MODEL: MOMENT METHOD"},
+        {"computed first, induced EMF", false, std::nullopt, EngineModel::InducedEmf,
+         "MODEL: INDUCED EMF"},
+        {"computed first, moment method", false, std::nullopt, EngineModel::MomentMethod,
+         "MODEL: MOMENT METHOD"},
+    };
+    for (const ModelCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        MakeReference();
+        State.Model = c.Chosen;
+        if (c.HasResults) State.Results = {7.54f, 11.23f, 34.4f, -16.31f, c.ResultsModel};
+        const std::string printed = Printed();
+        const std::string block =
+            "FREQUENCY  144.00 (MHz) \r\n\r\n" + std::string(c.Line) + "\r\nINPUT IMPEDANCE=";
+        EXPECT_NE(printed.find(block), std::string::npos) << printed;
+    }
+}
 
 TEST_F(ReportTest, NoDesignPrintsNothing) {
     EXPECT_EQ(Printed(), "");

@@ -9,7 +9,7 @@ namespace {
 
 const char* DefaultFile =
     " 15 \r\n 1 \r\n 1 \r\n 1 \r\n 7 \r\n 14 \r\n 2 \r\n 14 \r\n 2 \r\n*.KVN\r\n"
-    " 0 \r\n 7 \r\n 14 \r\n-1 \r\n";
+    " 0 \r\n 7 \r\n 14 \r\n-1 \r\n 0 \r\n";
 
 class OptionsFileTest : public ::testing::Test {
   protected:
@@ -34,7 +34,7 @@ TEST_F(OptionsFileTest, DefaultsAreTheListedValues) {
     EXPECT_EQ(State.IbmPrinter, True);
 }
 
-TEST_F(OptionsFileTest, DefaultFileIsFourteenLinesByteForByte) {
+TEST_F(OptionsFileTest, DefaultFileIsFifteenLinesByteForByte) {
     SetDefaultOptions();
     EXPECT_EQ(WriteOptionsFile(), DefaultFile);
 }
@@ -47,10 +47,12 @@ TEST_F(OptionsFileTest, WrittenFileReadsBack) {
     State.DirMask = "*.*";
     State.EgaGraphics = True;
     State.IbmPrinter = False;
+    State.Model = EngineModel::MomentMethod;
     const std::string bytes = WriteOptionsFile();
     ResetState();
     std::string reason;
     ASSERT_TRUE(ReadOptionsFile(bytes, reason)) << reason;
+    EXPECT_EQ(State.Model, EngineModel::MomentMethod);
     EXPECT_EQ(State.MainFore, 7);
     EXPECT_EQ(State.MainBack, 3);
     EXPECT_EQ(State.PopBack, 4);
@@ -124,6 +126,51 @@ TEST_F(OptionsFileTest, ItemsMaySitOnOneLineSeparatedByCommas) {
     EXPECT_EQ(State.IbmPrinter, False);
 }
 
+// The model is the last item: 0 or 1 as written, and a file without it
+// (written before the model was an option) selects the induced-EMF model.
+TEST_F(OptionsFileTest, ModelIsTheFifteenthItem) {
+    const std::string fourteen(
+        std::string(DefaultFile).substr(0, std::string(DefaultFile).size() - 5));
+    struct ModelCase {
+        const char* Name;
+        std::string Bytes;
+        EngineModel Before;
+        EngineModel After;
+    };
+    const ModelCase cases[] = {
+        {"moment method", fourteen + " 1 \r\n", EngineModel::InducedEmf, EngineModel::MomentMethod},
+        {"induced EMF", fourteen + " 0 \r\n", EngineModel::MomentMethod, EngineModel::InducedEmf},
+        {"no model item", fourteen, EngineModel::MomentMethod, EngineModel::InducedEmf},
+        {"blank lines after 14 items", fourteen + "\r\n  \r\n", EngineModel::MomentMethod,
+         EngineModel::InducedEmf},
+        {"on one line", "15,1,1,1,7,14,2,14,2,*.KVN,0,7,14,-1,1\n", EngineModel::InducedEmf,
+         EngineModel::MomentMethod},
+    };
+    for (const ModelCase& c : cases) {
+        ResetState();
+        State.Model = c.Before;
+        std::string reason;
+        ASSERT_TRUE(ReadOptionsFile(c.Bytes, reason)) << c.Name << ": " << reason;
+        EXPECT_EQ(State.Model, c.After) << c.Name;
+        EXPECT_EQ(State.IbmPrinter, True) << c.Name;
+        // What is read is written back with the model in its place.
+        const std::string written = WriteOptionsFile();
+        EXPECT_EQ(written,
+                  fourteen + (c.After == EngineModel::MomentMethod ? " 1 \r\n" : " 0 \r\n"))
+            << c.Name;
+    }
+}
+
+// korvane-calc sets the model from its command line and then takes the
+// default colours for its pictures: the defaults leave the model alone.
+TEST_F(OptionsFileTest, DefaultsLeaveTheModelAlone) {
+    for (EngineModel model : {EngineModel::InducedEmf, EngineModel::MomentMethod}) {
+        State.Model = model;
+        SetDefaultOptions();
+        EXPECT_EQ(State.Model, model);
+    }
+}
+
 struct BrokenCase {
     const char* Name;
     std::string Bytes;
@@ -148,16 +195,22 @@ TEST_F(OptionsFileTest, UnusableFilesAreRefusedAndLeaveStateAlone) {
          "15\r\n1\r\n1\r\n1\r\n7\r\n2\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n"},
         {"huge number",
          "1E30\r\n1\r\n1\r\n1\r\n7\r\n14\r\n2\r\n14\r\n2\r\n*.KVN\r\n0\r\n7\r\n14\r\n-1\r\n"},
+        {"model 2", good.substr(0, good.size() - 5) + " 2 \r\n"},
+        {"model -1", good.substr(0, good.size() - 5) + "-1 \r\n"},
+        {"model as a letter", good.substr(0, good.size() - 5) + "M\r\n"},
+        {"huge model", good.substr(0, good.size() - 5) + "1E30\r\n"},
     };
     for (const BrokenCase& c : cases) {
         ResetState();
         State.MainFore = 3;
         State.DirMask = "KEEP";
+        State.Model = EngineModel::MomentMethod;
         std::string reason;
         EXPECT_FALSE(ReadOptionsFile(c.Bytes, reason)) << c.Name;
         EXPECT_FALSE(reason.empty()) << c.Name;
         EXPECT_EQ(State.MainFore, 3) << c.Name;
         EXPECT_EQ(State.DirMask, "KEEP") << c.Name;
+        EXPECT_EQ(State.Model, EngineModel::MomentMethod) << c.Name;
     }
 }
 
@@ -167,6 +220,9 @@ TEST_F(OptionsFileTest, ReasonNamesTheProblem) {
     EXPECT_NE(reason.find("ENDS"), std::string::npos) << reason;
     EXPECT_FALSE(ReadOptionsFile("15\r\nX\r\n", reason));
     EXPECT_NE(reason.find("ITEM 2"), std::string::npos) << reason;
+    const std::string good(DefaultFile);
+    EXPECT_FALSE(ReadOptionsFile(good.substr(0, good.size() - 5) + " 3 \r\n", reason));
+    EXPECT_NE(reason.find("ITEM 15"), std::string::npos) << reason;
 }
 
 }  // namespace

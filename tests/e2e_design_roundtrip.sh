@@ -35,12 +35,18 @@ start_session roundtrip
 mkdir "$WORK/DESIGNS"
 PRINTED="$WORK/report.prn"
 
-# Rows 1 to 23, each padded to 80 characters.
+# Rows 1 to 23, each padded to 80 characters; the model label (row 6,
+# columns 2 to 29) is left out, as it says how the results came about:
+# computed, or read with the design.
 main_rows() {
-    local r
+    local r text
     for ((r = 1; r <= 23; r++)); do
-        row_text "$r"
-        echo
+        text=$(row_text "$r")
+        if [ "$r" = 6 ]; then
+            printf '%29s%s\n' '' "${text:29}"
+        else
+            printf '%s\n' "$text"
+        fi
     done
 }
 
@@ -152,6 +158,7 @@ type_text "exit"
 keys Enter
 expect_screen "Open a file" "back from the shell"
 expect_at 6 30 "Z IN:   34.40 - J   16.31 OHMS"
+expect_at 6 2 "MODEL: INDUCED EMF"
 
 # ---- File / Create in the temporary folder ----
 NAME="$DOSWORK\\DESIGNS\\REF.KVN"
@@ -197,6 +204,7 @@ expected_report=$(
         "" \
         "FREQUENCY  144.00 (MHz) " \
         "" \
+        "MODEL: INDUCED EMF" \
         "INPUT IMPEDANCE=  34.40  J   -16.31 OHMS" \
         "FORWARD GAIN=  7.5 dBi" \
         "FRONT-TO-BACK RATIO= 23.5 dB" \
@@ -248,6 +256,7 @@ if [ "$first_screen" != "$second_screen" ]; then
     fail "the opened design does not show the same screen"
     diff <(echo "$first_screen") <(echo "$second_screen") | sed 's/^/    | /'
 fi
+expect_at 6 2 "RESULTS AS SAVED  "
 
 keys D
 expect_screen "Open a file" "File menu after a shell that cannot start"

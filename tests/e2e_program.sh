@@ -188,7 +188,7 @@ if [ ! -f "$WORK/run/KORVANE.OPT" ]; then
     fail "KORVANE.OPT not written"
 else
     lines=$(grep -c $'\r$' "$WORK/run/KORVANE.OPT")
-    [ "$lines" = 14 ] || fail "KORVANE.OPT has $lines CR LF lines"
+    [ "$lines" = 15 ] || fail "KORVANE.OPT has $lines CR LF lines"
     [ "$(sed -n 2p "$WORK/run/KORVANE.OPT")" = $' 4 \r' ] || fail "main background not saved"
     [ "$(sed -n 10p "$WORK/run/KORVANE.OPT")" = $'*.KVN\r' ] || fail "mask not saved"
 fi

@@ -127,6 +127,21 @@ TEST_F(FrequencySweepTest, LabelsAndTexts) {
     EXPECT_EQ(HeadlessGraphicsText(24, 41, 36), "144.00         146.00         148.00");
 }
 
+// The caption row names the model that computes the sweep, between the
+// question and the program's name.
+TEST_F(FrequencySweepTest, CaptionNamesTheModel) {
+    const struct {
+        EngineModel Model;
+        const char* Tag;
+    } cases[] = {{EngineModel::InducedEmf, "EMF"}, {EngineModel::MomentMethod, "MOM"}};
+    for (const auto& c : cases) {
+        State.Model = c.Model;
+        EXPECT_EQ(Sweep("144{ENTER}148{ENTER}"), -1) << c.Tag;
+        EXPECT_EQ(HeadlessGraphicsText(25, 10, 58), std::string("PRINT OR CONTINUE (P/C) ?   ") +
+                                                        c.Tag + "   KORVANE  VER 4.1 QZ5ORB ");
+    }
+}
+
 TEST_F(FrequencySweepTest, LabelPictureFollowsTheTopOfTheRange) {
     struct Case {
         float To;

@@ -219,6 +219,22 @@ TEST_F(MatchedSweepTest, WholeCommand) {
     EXPECT_EQ(HeadlessBeepCount(), 2);
 }
 
+// The caption row names the model that computes the sweep, between the
+// question and the program's name.
+TEST_F(MatchedSweepTest, CaptionNamesTheModel) {
+    const struct {
+        EngineModel Model;
+        const char* Tag;
+    } cases[] = {{EngineModel::InducedEmf, "EMF"}, {EngineModel::MomentMethod, "MOM"}};
+    for (const auto& c : cases) {
+        PutGammaMatch();
+        State.Model = c.Model;
+        EXPECT_EQ(Overall("144{ENTER}148{ENTER}"), -1) << c.Tag;
+        EXPECT_EQ(HeadlessGraphicsText(25, 10, 58), std::string("PRINT OR CONTINUE (P/C) ?   ") +
+                                                        c.Tag + "   KORVANE  VER 4.1 QZ5ORB ");
+    }
+}
+
 TEST_F(MatchedSweepTest, CalculateMenuRunsTheMatchedSweep) {
     PutGammaMatch();
     HeadlessKeys("O");

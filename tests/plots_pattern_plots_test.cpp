@@ -107,7 +107,7 @@ TEST_F(PatternPlotTest, PolarPlotDrawsRingsSpokesPatternsAndTexts) {
         PolarPattern pattern;
         ComputePolarPattern(pattern);
         const std::string widths = FormatPicture(
-            "3DB BEAMWIDTHS (DEG) E= ###.#  H= ###.#           ",
+            "3DB BEAMWIDTHS (DEG) E= ###.#  H= ###.#  EMF      ",
             {pattern.BeamwidthE * 180 / 3.141592654, pattern.BeamwidthH * 180 / 3.141592654});
         EXPECT_EQ(Trimmed(GraphicsRow(24)), widths + "PRINT OR CONTINUE (P/C) ?");
         EXPECT_GT(pattern.BeamwidthE, 0.5f);
@@ -299,7 +299,7 @@ TEST_F(PatternPlotTest, LinearPlotSummaryOfTheSideLobes) {
         const SideLobeCount count = SideLobeScan(plane.Which, worst);
         ASSERT_GT(count.Count, 0);
         EXPECT_EQ(Trimmed(GraphicsRow(25)),
-                  FormatPicture(" ### SIDE LOBES, AVG. ###.#  MAX. ###.#  dB DOWN     ",
+                  FormatPicture(" ### SIDE LOBES, AVG. ###.#  MAX. ###.#  dB DOWN EMF ",
                                 {static_cast<int>(count.Count), count.Sum / count.Count, worst}) +
                       "PRINT OR CONTINUE (P/C) ?");
     }
@@ -311,11 +311,62 @@ TEST_F(PatternPlotTest, LinearPlotWithoutSideLobesReportsFrontToBack) {
     EXPECT_EQ(HeadlessRun(SideLobePlot), -1);
     ASSERT_EQ(ScreenMode(), CgaMode);
     EXPECT_EQ(Trimmed(GraphicsRow(25)),
-              FormatPicture("THERE ARE NO SIDE LOBES FRONT TO BACK IS ###.# dB  ",
+              FormatPicture("THERE ARE NO SIDE LOBES FRONT TO BACK IS ###.# dB EMF ",
                             {State.Results.FrontToBack}) +
                   "PRINT OR CONTINUE (P/C) ?");
     EXPECT_EQ(GraphicsRow(25).substr(0, 50), "THERE ARE NO SIDE LOBES FRONT TO BACK IS  23.5 dB ");
     EXPECT_EQ(GraphicsRow(4).substr(31, 15), "H FIELD PATTERN");
+}
+
+// The result line of each plot names the model that computed it, in the
+// line's blanks: the polar plot's question stays at column 51, the side-lobe
+// summary keeps its width.
+TEST_F(PatternPlotTest, ResultLinesNameTheModel) {
+    struct TagCase {
+        EngineModel Model;
+        const char* Tag;
+    };
+    const TagCase tags[] = {{EngineModel::InducedEmf, "EMF"}, {EngineModel::MomentMethod, "MOM"}};
+    for (const TagCase& t : tags) {
+        SCOPED_TRACE(t.Tag);
+        const std::string tag = t.Tag;
+        const std::string question = "PRINT OR CONTINUE (P/C) ?";
+
+        ResetState();
+        SetDefaultOptions();
+        PutReferenceDesign();
+        State.Model = t.Model;
+        EXPECT_EQ(HeadlessRun(PolarPlot), -1);
+        EXPECT_EQ(GraphicsRow(24).substr(39, 11), "  " + tag + "      ");
+        EXPECT_EQ(GraphicsRow(24).substr(50, question.size()), question);
+
+        // Lobes found (the long beam's E plane) and none (the reference design's H plane).
+        ResetState();
+        SetDefaultOptions();
+        LongBeam();
+        State.Model = t.Model;
+        HeadlessKeys("E");
+        EXPECT_EQ(HeadlessRun(SideLobePlot), -1);
+        EXPECT_EQ(GraphicsRow(25).substr(41, 12), "dB DOWN " + tag + " ");
+        EXPECT_EQ(GraphicsRow(25).substr(53, question.size()), question);
+
+        ResetState();
+        SetDefaultOptions();
+        PutReferenceDesign();
+        State.Model = t.Model;
+        HeadlessKeys("{ENTER}");
+        EXPECT_EQ(HeadlessRun(SideLobePlot), -1);
+        // Under the moment method the reference design's H plane shows its
+        // back lobe as a side lobe; either line ends with the tag before the question.
+        const std::string row = GraphicsRow(25);
+        if (row.rfind("THERE ARE NO SIDE LOBES", 0) == 0) {
+            EXPECT_EQ(row.substr(47, 7), "dB " + tag + " ");
+            EXPECT_EQ(row.substr(54, question.size()), question);
+        } else {
+            EXPECT_EQ(row.substr(41, 12), "dB DOWN " + tag + " ");
+            EXPECT_EQ(row.substr(53, question.size()), question);
+        }
+    }
 }
 
 TEST_F(PatternPlotTest, LinearPlotDialog) {

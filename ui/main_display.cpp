@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/design_state.h"
+#include "core/model_labels.h"
 #include "core/version.h"
 #include "engine/model_check.h"
 #include "platform/console.h"
@@ -153,6 +154,7 @@ void DrawMainDisplay() {
             zinImag < 0 ? "Z IN: ####.## - J ####.## OHMS" : "Z IN: ####.## + J ####.## OHMS",
             zinReal, std::fabs(zinImag));
     }
+    if (gain != 0 || frontToBack != 0 || zinReal != 0) Write(ResultsModelLine(), 6, 2);
 
     const float boomCorrection = Shown(State.BoomDiameter * State.BoomFactor);
     for (int element = 1; element <= MaxElements; ++element) {
