@@ -191,8 +191,10 @@ TEST_F(MomentTest, LoneDipolesHaveTheResistanceOfTheirThicknessAndATrueGain) {
         double Length, Diameter, RMin, RMax, GainMin, GainMax;
     } cases[] = {
         {0.5, 0.002, 82, 88, 2.14, 2.20},  // half wave, thin: 73 ohms only when infinitely thin
-        {0.5, 0.02, 90, 105, 2.14, 2.25},
-        {0.3, 0.002, 10, 20, 1.76, 1.95},  // short: the short-dipole limit is 1.76 dBi
+        // NEC-2 (extended kernel, 21 and 41 segments) gives 106.3 and 110.7
+        // ohms for the thick half wave, 20.7 and 20.0 for the short dipole.
+        {0.5, 0.02, 100, 112, 2.14, 2.25},
+        {0.3, 0.002, 19, 21.5, 1.76, 1.95},  // short: the short-dipole limit is 1.76 dBi
     };
     for (const auto& c : cases) {
         ResetState();
@@ -476,6 +478,7 @@ TEST_F(MomentTest, AccuracyAgainstNec2) {
     EXPECT_LT(momLong.Gain, 0.6);
     EXPECT_LT(momLong.FrontToBack, 3);
 }
+
 
 bool LoadReference(const std::string& name) {
     if (name == "3 elements") {
