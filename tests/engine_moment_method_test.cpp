@@ -233,12 +233,71 @@ TEST_F(MomentTest, DoublingTheSegmentsMovesTheResultsLittle) {
         std::printf("%-12s %3d unknowns: doubled moves gain %+.3f dB, Zin %+.2f %+.2fj ohm, F/B %+.2f dB\n",
                     name.c_str(), unknowns, doubled.Gain - rule.Gain, doubled.ZinReal - rule.ZinReal,
                     doubled.ZinImag - rule.ZinImag, doubled.FrontToBack - rule.FrontToBack);
-        // What the segmentation achieves today (the aims are 0.02 dB and 0.5
-        // ohm): the gain settles slowly, the feed impedance drifts with the
-        // delta gap's width, as NEC-2's does.
-        EXPECT_LT(std::fabs(doubled.Gain - rule.Gain), 0.12) << name;
-        EXPECT_LT(std::hypot(doubled.ZinReal - rule.ZinReal, doubled.ZinImag - rule.ZinImag), 4.5)
+        // The aims are 0.02 dB and 0.5 ohm. The 24-element design, whose
+        // rule falls to a 24th of a wavelength for speed, moves 0.08 dB and
+        // 2.3 ohms (its F/B of 24 dB by 1.9 dB); it is held to that.
+        const bool coarse = name == "24 elements";
+        EXPECT_LT(std::fabs(doubled.Gain - rule.Gain), coarse ? 0.1 : 0.02) << name;
+        EXPECT_LT(std::hypot(doubled.ZinReal - rule.ZinReal, doubled.ZinImag - rule.ZinImag),
+                  coarse ? 2.5 : 0.5)
             << name;
+    }
+}
+
+// The far field against the input power: the field of the solved currents
+// integrated over the whole sphere must carry the power the feed delivers
+// (the model is lossless), or the gain formula is wrong. The field at a
+// direction of direction cosines u along the elements and b along the boom
+// is the E-plane sum asked for with "sin theta" = u and "cos theta" = b,
+// over b (the factor the E plane applies) and times the sine of the angle
+// from the elements.
+TEST_F(MomentTest, RadiatedPowerOverTheSphereIsTheInputPower) {
+    for (const char* name : {"3 elements", "BEAM20M", "YAGI6M2"}) {
+        ResetState();
+        ASSERT_TRUE(LoadReference(name)) << name;
+        Evaluate(EngineModel::MomentMethod);
+        constexpr int Nu = 96, Nphi = 192;
+        // Gauss-Legendre nodes in u by Newton's method on P_n.
+        double node[Nu], weight[Nu];
+        for (int i = 0; i < Nu; ++i) {
+            double x = std::cos(Pi * (i + 0.75) / (Nu + 0.5)), dp = 1;
+            for (int it = 0; it < 100; ++it) {
+                double p0 = 1, p1 = x;
+                for (int n = 2; n <= Nu; ++n) {
+                    const double p2 = ((2 * n - 1) * x * p1 - (n - 1) * p0) / n;
+                    p0 = p1;
+                    p1 = p2;
+                }
+                dp = Nu * (x * p1 - p0) / (x * x - 1);
+                const double step = p1 / dp;
+                x -= step;
+                if (std::fabs(step) < 1e-15) break;
+            }
+            node[i] = x;
+            weight[i] = 2 / ((1 - x * x) * dp * dp);
+        }
+        double power = 0;
+        for (int i = 0; i < Nu; ++i) {
+            const double u = node[i];
+            double b[Nphi], us[Nphi], eRe[Nphi], eIm[Nphi];
+            for (int j = 0; j < Nphi; ++j) {
+                const double phi = 2 * Pi * (j + 0.5) / Nphi;
+                b[j] = std::sqrt(1 - u * u) * std::cos(phi);
+                us[j] = u;
+            }
+            ASSERT_TRUE(MomentMethodFieldSums(Nphi, b, us, eRe, eIm, nullptr, nullptr)) << name;
+            for (int j = 0; j < Nphi; ++j) {
+                const double field2 = (eRe[j] * eRe[j] + eIm[j] * eIm[j]) / (b[j] * b[j]) * (1 - u * u);
+                power += weight[i] * (2 * Pi / Nphi) * field2;
+            }
+        }
+        // Gain = 4 pi |field|^2 / (120 pi Re I) with I the feed current at 1 V.
+        const double zr = State.Results.ZinReal, zi = State.Results.ZinImag;
+        const double feedRe = zr / (zr * zr + zi * zi);
+        const double ratio = power / (120 * Pi * feedRe);
+        std::printf("%-12s radiated over input power %.5f (%+.4f dB)\n", name, ratio,
+                    10 * std::log10(ratio));
+        EXPECT_NEAR(10 * std::log10(ratio), 0, 0.01) << name;
     }
 }
 
@@ -469,14 +528,15 @@ TEST_F(MomentTest, AccuracyAgainstNec2) {
         std::printf("%-18s (%2d designs): |dZin| <= %5.2f ohm, |dgain| <= %4.2f dB, |dF/B| <= %4.1f dB\n",
                     label, t.Count, t.Z, t.Gain, t.FrontToBack);
     }
-    // What the moment method achieves today (the aims are 3 ohms, 0.15 dB
-    // and 1.5 dB; see the accuracy notes).
-    EXPECT_LT(momShort.Z, 4.5);
-    EXPECT_LT(momShort.Gain, 0.1);
-    EXPECT_LT(momShort.FrontToBack, 3);
-    EXPECT_LT(momLong.Z, 4);
-    EXPECT_LT(momLong.Gain, 0.6);
-    EXPECT_LT(momLong.FrontToBack, 3);
+    // The aims are 3 ohms, 0.15 dB and 1.5 dB; what the moment method
+    // achieves (measured 0.56 ohm, 0.01 dB, 0.3 dB on the short beams and
+    // 1.39 ohms, 0.12 dB, 1.0 dB on the long ones) with a little room.
+    EXPECT_LT(momShort.Z, 0.8);
+    EXPECT_LT(momShort.Gain, 0.03);
+    EXPECT_LT(momShort.FrontToBack, 0.5);
+    EXPECT_LT(momLong.Z, 1.6);
+    EXPECT_LT(momLong.Gain, 0.14);
+    EXPECT_LT(momLong.FrontToBack, 1.2);
 }
 
 
