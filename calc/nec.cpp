@@ -198,7 +198,7 @@ int CalcCompareNec2c(const std::string& file, bool json) {
             State.Design.ElementCount, korvane.c_str(), nec2.c_str(), difference.c_str(),
             deck.c_str());
     } else {
-        std::printf("%s: %d elements at %s MHz, KORVANE's %s model beside NEC-2\n", file.c_str(),
+        std::printf("%s: %d elements at %s MHz, KORVANE's %s model\n", file.c_str(),
                     State.Design.ElementCount, CalcTrimmed(Number(State.Design.Frequency)).c_str(),
                     CalcModelText().c_str());
         std::printf("NEC-2 deck: segments per half wave %s, shortest segment %s radii, %s kernel\n",

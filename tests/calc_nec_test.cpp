@@ -256,8 +256,8 @@ TEST_F(CalcNec, Nec2cBesideTheSelectedModel) {
         text << in.rdbuf();
         const std::string t = text.str();
         EXPECT_NE(t.find(std::string("KORVANE ") + model), std::string::npos) << t;
-        EXPECT_NE(t.find(std::string(model) == "mom" ? "moment-method model beside NEC-2"
-                                                     : "induced-EMF model beside NEC-2"),
+        EXPECT_NE(t.find(std::string(model) == "mom" ? "KORVANE's moment-method model"
+                                                     : "KORVANE's induced-EMF model"),
                   std::string::npos)
             << t;
         EXPECT_NE(t.find("segments per half wave 22.31, shortest segment 15.56 radii"),
