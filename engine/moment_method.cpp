@@ -410,12 +410,13 @@ void QuadratureT(double k, const Element& ti, const Element& sj, double rho, int
 }
 
 // Elements at least this many of their longest segments apart take their
-// reactions by four-point quadrature, beyond FarDistance by two-point
-// quadrature (the error of either below 1e-6 of the entry); the closed form
+// reactions by four-point quadrature, beyond FarDistance (the graded
+// segments beside a centre are nearly twice the length of equal ones) by
+// two-point quadrature (the error of either below 1e-6 of the entry); the closed form
 // everywhere when the tests ask for it.
 constexpr double QuadratureDistance = 2.5;
-constexpr double FarDistance = 8;
-constexpr double FarSegment = 0.3;  // k D up to which two points serve
+constexpr double FarDistance = 12;
+constexpr double FarSegment = 0.5;  // k D up to which two points serve
 bool ClosedFormEverywhere = false;
 
 // The reactions of the unknowns of test element ti (rows) with those of
@@ -428,7 +429,7 @@ void PairBlock(const AuxiliaryTables& tab, double k, const Element& ti, const El
     static thread_local double tRe[MomentMaximumHalfSegments * MaxPoints], tIm[MomentMaximumHalfSegments * MaxPoints];
     const double longest = std::fmax(ti.Longest, sj.Longest);
     // Quadrature also needs segments short against the wavelength (k D up
-    // to 0.5 for two points, 1 for four).
+    // to FarSegment for two points, 1 for four).
     const double kd = k * longest;
     if (!sameElement && !ClosedFormEverywhere && rho >= QuadratureDistance * longest && kd <= 1) {
         QuadratureT(k, ti, sj, rho, rho >= FarDistance * longest && kd <= FarSegment ? 2 : 4, tRe, tIm);
