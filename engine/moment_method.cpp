@@ -662,9 +662,11 @@ void ElementFactor(const Solution& sol, int e, double u, double& re, double& im)
 // shortened as keeps it MomentShortestTipSegmentInRadii radii long (uniform
 // when even that cannot be kept). The current near an open end falls
 // steeply, and short segments there settle the element's resonance with a
-// quarter of the unknowns equal segments would need; the driven element's
-// centre keeps the longest segments, as the delta gap's reactance then
-// matches that of NEC-2's one-segment source at its usual segmentation.
+// quarter of the unknowns equal segments would need. The segments beside
+// the delta gap are the longest; the gap's reactance depends on their width
+// (as that of NEC-2's one-segment source does on its segment), and at this
+// grading the feed impedance of the table of designs in the tests is within
+// 1.4 ohms of NEC-2's at its doubled segmentation.
 void PlaceNodes(Element& e, int m) {
     e.M = m;
     e.Z[0] = 0;
