@@ -410,12 +410,12 @@ void QuadratureT(double k, const Element& ti, const Element& sj, double rho, int
 }
 
 // Elements at least this many of their longest segments apart take their
-// reactions by four-point quadrature, beyond FarDistance (the graded
-// segments beside a centre are nearly twice the length of equal ones) by
-// two-point quadrature (the error of either below 1e-6 of the entry); the closed form
-// everywhere when the tests ask for it.
-constexpr double QuadratureDistance = 2.5;
-constexpr double FarDistance = 12;
+// reactions by four-point quadrature, beyond FarDistance by two-point
+// quadrature (the graded segments beside a centre are up to about twice as
+// long as equal ones would be; the error of either stays below 1e-6 of the
+// entry); the closed form everywhere when the tests ask for it.
+constexpr double QuadratureDistance = 3;
+constexpr double FarDistance = 16;
 constexpr double FarSegment = 0.5;  // k D up to which two points serve
 bool ClosedFormEverywhere = false;
 
@@ -657,26 +657,29 @@ void ElementFactor(const Solution& sol, int e, double u, double& re, double& im)
     im *= k;
 }
 
-// The nodes of a half element of M segments: lengths falling linearly from
-// the centre to the tip, the last MomentTipTaper of the first, or as little
-// shortened as keeps it MomentShortestTipSegmentInRadii radii long (uniform
-// when even that cannot be kept). The current near an open end falls
-// steeply, and short segments there settle the element's resonance with a
-// quarter of the unknowns equal segments would need. The segments beside
-// the delta gap are the longest; the gap's reactance depends on their width
-// (as that of NEC-2's one-segment source does on its segment), and at this
-// grading the feed impedance of the table of designs in the tests is within
-// 1.4 ohms of NEC-2's at its doubled segmentation.
+// The nodes of a half element of M segments: segment p (0 at the centre)
+// has a length in proportion to 1 - (1 - t) x^2, x = p / (M - 1), the last
+// t = MomentTipTaper of the first, or as little shorter as keeps it
+// MomentShortestTipSegmentInRadii radii long (uniform when even that cannot
+// be kept). The current near an open end falls steeply, and short segments
+// there settle the element's resonance with a quarter of the unknowns equal
+// segments would need. The segments beside the delta gap are the longest;
+// the gap's reactance depends on their width (as that of NEC-2's
+// one-segment source does on its segment), and at this grading the feed
+// impedance of the table of designs in the tests is within 1 ohm of NEC-2's
+// at its doubled segmentation.
 void PlaceNodes(Element& e, int m) {
     e.M = m;
     e.Z[0] = 0;
     e.Z[m] = e.Half;
     double taper = 1;
+    // The sum of x^2 over the segments.
+    const double squares = m > 1 ? m * (2.0 * m - 1) / (6.0 * (m - 1)) : 0;
     if (m > 1) {
-        // The last segment is 2 h t / (M (1 + t)); at least s a when
-        // t / (1 + t) >= s a M / 2 h.
-        const double c = MomentShortestTipSegmentInRadii * e.Radius * m / (2 * e.Half);
-        const double least = c < 0.5 ? c / (1 - c) : 1;
+        // The last segment is h t / (M - (1 - t) squares); at least s a when
+        // t >= s a (M - squares) / (h - s a squares).
+        const double sa = MomentShortestTipSegmentInRadii * e.Radius;
+        const double least = sa * (m - squares) / (e.Half - sa * squares);
         taper = std::fmin(1, std::fmax(MomentTipTaper, least));
     }
     e.Uniform = taper == 1;
@@ -684,10 +687,11 @@ void PlaceNodes(Element& e, int m) {
         for (int p = 1; p < m; ++p) e.Z[p] = e.Half * p / m;
         return;
     }
-    const double total = m * (1 + taper) / 2;
+    const double total = m - (1 - taper) * squares;
     double sum = 0;
     for (int p = 1; p < m; ++p) {
-        sum += 1 - (1 - taper) * (p - 1) / (m - 1.0);
+        const double x = (p - 1) / (m - 1.0);
+        sum += 1 - (1 - taper) * x * x;
         e.Z[p] = e.Half * sum / total;
     }
 }

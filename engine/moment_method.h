@@ -26,16 +26,17 @@
 // longer a fair picture of the tube's current), M_i is lowered to the
 // largest count that keeps it that long, and an element that cannot keep
 // MomentMinimumHalfSegments segments of that length is refused. The
-// segments are then graded: their lengths fall linearly from the centre to
-// the tip, the last MomentTipTaper of the first (or as little shorter as
-// keeps it MomentShortestTipSegmentInRadii radii long). With equal segments
+// segments are then graded: their lengths fall from the centre to the tip
+// as 1 - (1 - t) x^2 (x from 0 at the centre segment to 1 at the tip's), the
+// last t = MomentTipTaper of the first (or as little shorter as keeps it
+// MomentShortestTipSegmentInRadii radii long). With equal segments
 // the results settle slowly (a 24-element beam gains about 0.1 dB at each
 // halving of the segments down to a 128th of a wavelength) because the
 // current falls steeply towards an open end; the graded segments give with
 // 6 per half element what equal ones give with about 30. Doubling the
 // segments moves the gain of the reference designs by at most 0.01 dB and
-// the feed impedance by at most 0.4 ohm, except on the 24-element beam
-// (0.08 dB and 2.3 ohms at its 24th of a wavelength).
+// the feed impedance by at most 0.45 ohm, except on the 24-element beam
+// (0.05 dB and 1.5 ohms at its 24th of a wavelength).
 //
 // With one segment per half element (one basis function per element) the
 // method is the induced-EMF method with the mutual impedances integrated

@@ -234,12 +234,12 @@ TEST_F(MomentTest, DoublingTheSegmentsMovesTheResultsLittle) {
                     name.c_str(), unknowns, doubled.Gain - rule.Gain, doubled.ZinReal - rule.ZinReal,
                     doubled.ZinImag - rule.ZinImag, doubled.FrontToBack - rule.FrontToBack);
         // The aims are 0.02 dB and 0.5 ohm. The 24-element design, whose
-        // rule falls to a 24th of a wavelength for speed, moves 0.08 dB and
-        // 2.3 ohms (its F/B of 24 dB by 1.9 dB); it is held to that.
+        // rule falls to a 24th of a wavelength for speed, moves 0.05 dB and
+        // 1.5 ohms (its F/B of 24 dB by 1.2 dB); it is held to that.
         const bool coarse = name == "24 elements";
-        EXPECT_LT(std::fabs(doubled.Gain - rule.Gain), coarse ? 0.1 : 0.02) << name;
+        EXPECT_LT(std::fabs(doubled.Gain - rule.Gain), coarse ? 0.06 : 0.02) << name;
         EXPECT_LT(std::hypot(doubled.ZinReal - rule.ZinReal, doubled.ZinImag - rule.ZinImag),
-                  coarse ? 2.5 : 0.5)
+                  coarse ? 1.7 : 0.5)
             << name;
     }
 }
@@ -529,12 +529,12 @@ TEST_F(MomentTest, AccuracyAgainstNec2) {
                     label, t.Count, t.Z, t.Gain, t.FrontToBack);
     }
     // The aims are 3 ohms, 0.15 dB and 1.5 dB; what the moment method
-    // achieves (measured 0.56 ohm, 0.01 dB, 0.3 dB on the short beams and
-    // 1.39 ohms, 0.12 dB, 1.0 dB on the long ones) with a little room.
-    EXPECT_LT(momShort.Z, 0.8);
+    // achieves (measured 0.47 ohm, 0.01 dB, 0.2 dB on the short beams and
+    // 1.44 ohms, 0.12 dB, 1.0 dB on the long ones) with a little room.
+    EXPECT_LT(momShort.Z, 0.7);
     EXPECT_LT(momShort.Gain, 0.03);
-    EXPECT_LT(momShort.FrontToBack, 0.5);
-    EXPECT_LT(momLong.Z, 1.6);
+    EXPECT_LT(momShort.FrontToBack, 0.4);
+    EXPECT_LT(momLong.Z, 1.7);
     EXPECT_LT(momLong.Gain, 0.14);
     EXPECT_LT(momLong.FrontToBack, 1.2);
 }
