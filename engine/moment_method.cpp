@@ -998,6 +998,10 @@ void MomentMatrixEntry(int row, int col, double& re, double& im) {
     im = MatrixIm[row * MaxUnknowns + col];
 }
 
+double MomentNode(int element, int p) {
+    return Last.Elements[element].Z[p];
+}
+
 int MomentElementsRecomputed() {
     return ElementsRecomputed;
 }

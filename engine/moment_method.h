@@ -99,6 +99,9 @@ int MomentUnknowns();
 int MomentFirstUnknown(int element);
 int MomentElementUnknowns(int element);
 void MomentMatrixEntry(int row, int col, double& re, double& im);
+// Node p (0 at the centre .. M at the tip) of element i of the last
+// evaluation, metres from the boom.
+double MomentNode(int element, int p);
 int MomentElementsRecomputed();
 
 // E1(jx) = -Ci(x) + j (Si(x) - pi/2) for x > 0.

@@ -301,6 +301,46 @@ TEST_F(MomentTest, RadiatedPowerOverTheSphereIsTheInputPower) {
     }
 }
 
+// The graded segments of every design of the NEC-2 table: lengths falling
+// from the centre to the tip, the last MomentTipTaper of the first or, where
+// that would be shorter than 2 radii, exactly 2 radii; the equal segments of
+// the rule never under 4 radii on average.
+TEST_F(MomentTest, SegmentsFallTowardsTheTipsAndNeverUnderTwoRadii) {
+    int tapered = 0, held = 0;
+    for (const YagiFamilyDesign& design : YagiFamilies) {
+        ResetState();
+        PutYagiFamilyDesign(design);
+        Evaluate(EngineModel::MomentMethod);
+        for (int i = 1; i <= design.Elements; ++i) {
+            const int m = MomentElementUnknowns(i);
+            const double h = State.Design.ElementLength[i] / 2.0, a = State.Design.ElementDiameter[i] / 2.0;
+            ASSERT_GE(m, MomentMinimumHalfSegments) << design.Name;
+            EXPECT_GE(h / m, MomentShortestSegmentInRadii * a * (1 - 1e-9)) << design.Name << " " << i;
+            EXPECT_EQ(MomentNode(i, 0), 0);
+            EXPECT_NEAR(MomentNode(i, m), h, 1e-12 * h);
+            double previous = 1e300;
+            for (int p = 0; p < m; ++p) {
+                const double length = MomentNode(i, p + 1) - MomentNode(i, p);
+                EXPECT_LE(length, previous * (1 + 1e-12)) << design.Name << " " << i << " " << p;
+                previous = length;
+            }
+            const double first = MomentNode(i, 1), last = h - MomentNode(i, m - 1);
+            EXPECT_GE(last, MomentShortestTipSegmentInRadii * a * (1 - 1e-9)) << design.Name << " " << i;
+            if (std::fabs(last / first - MomentTipTaper) < 1e-9) {
+                ++tapered;
+            } else {
+                EXPECT_NEAR(last, MomentShortestTipSegmentInRadii * a, 1e-9 * a) << design.Name << " " << i;
+                EXPECT_GT(last / first, MomentTipTaper) << design.Name << " " << i;
+                ++held;
+            }
+        }
+    }
+    // Both cases occur in the table (thin VHF elements taper fully, the
+    // 1296 MHz ones are held at 2 radii).
+    EXPECT_GT(tapered, 0);
+    EXPECT_GT(held, 0);
+}
+
 TEST_F(MomentTest, QuadratureOfDistantPairsAgreesWithTheClosedForm) {
     for (const char* name : {"3 elements", "24 elements", "BEAM20M", "YAGI6M2"}) {
         ResetState();
