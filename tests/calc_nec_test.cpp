@@ -264,6 +264,19 @@ TEST_F(CalcNec, Nec2cBesideTheSelectedModel) {
                   std::string::npos)
             << t;
         EXPECT_NE(t.find("beyond what the deck's segmentation resolves"), std::string::npos) << t;
+        // The same in JSON.
+        ASSERT_EQ(std::system((program + " --nec2c --json --model " + model + " '" + design +
+                               "' > '" + out + "'").c_str()),
+                  0);
+        std::ifstream json(out);
+        std::ostringstream jsonText;
+        jsonText << json.rdbuf();
+        const std::string j = jsonText.str();
+        EXPECT_NE(j.find(std::string("\"model\": \"") + model + "\""), std::string::npos) << j;
+        EXPECT_NE(j.find("\"nec2_deck\": {\"segments_per_half_wave\": 22.3"), std::string::npos) << j;
+        EXPECT_NE(j.find("\"extended_kernel\": false, \"front_to_back_resolved\": false}"),
+                  std::string::npos)
+            << j;
     }
 }
 
