@@ -18,37 +18,17 @@
 #include "calc/common.h"
 #include "core/design_state.h"
 #include "engine/evaluate.h"
+#include "engine/model_check.h"
+#include "engine/nec_deck.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr double SpeedOfLight = 299.792458;  // metres times MHz
-constexpr int SegmentsPerHalfWave = 21;
-constexpr int DrivenElement = 2;
-
 std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.7g", value);
     return text;
-}
-
-double Wavelength() {
-    return SpeedOfLight / static_cast<double>(State.Design.Frequency);
-}
-
-// The numbers at the start of a line, up to the first word that is not one.
-std::vector<double> LeadingNumbers(const std::string& line) {
-    std::vector<double> numbers;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word) {
-        char* end = nullptr;
-        double value = std::strtod(word.c_str(), &end);
-        if (end == word.c_str() || *end != '\0' || !std::isfinite(value)) break;
-        numbers.push_back(value);
-    }
-    return numbers;
 }
 
 std::string ReadText(const std::filesystem::path& path) {
@@ -114,84 +94,16 @@ std::string Json(double value) {
 
 }  // namespace
 
-int NecSegments(double length, double wavelength) {
-    int segments =
-        static_cast<int>(std::ceil(SegmentsPerHalfWave * length / (wavelength / 2) - 1e-9));
-    if (segments % 2 == 0) ++segments;
-    return segments < 3 ? 3 : segments;
-}
-
 std::string NecDeck() {
-    const double wavelength = Wavelength();
-    std::string deck;
-    deck += "CM KORVANE design";
-    if (State.Design.Title != "NONE") deck += ": " + State.Design.Title;
-    deck += "\nCM " + std::to_string(State.Design.ElementCount) + " elements at " +
-            Number(State.Design.Frequency) + " MHz; element 1 the reflector, element 2 driven\n";
-    deck += "CM boom along +x from the reflector, elements along z, metres\nCE\n";
-    for (int i = 1; i <= State.Design.ElementCount; ++i) {
-        const double length = State.Design.ElementLength[i];
-        const double x = State.Design.ElementSpacing[i];
-        deck += "GW " + std::to_string(i) + " " + std::to_string(NecSegments(length, wavelength)) +
-                " " + Number(x) + " 0 " + Number(-length / 2) + " " + Number(x) + " 0 " +
-                Number(length / 2) + " " + Number(State.Design.ElementDiameter[i] / 2.0) + "\n";
-    }
-    deck += "GE 0\n";
-    const int centre = (NecSegments(State.Design.ElementLength[DrivenElement], wavelength) + 1) / 2;
-    deck += "EX 0 " + std::to_string(DrivenElement) + " " + std::to_string(centre) + " 0 1 0\n";
-    deck += "FR 0 1 0 0 " + Number(State.Design.Frequency) + " 0\n";
-    // E plane: theta all round at phi 0; H plane: phi all round at theta 90.
-    deck += "RP 0 361 1 1000 0 0 1 0\n";
-    deck += "RP 0 1 361 1000 90 0 0 1\n";
-    deck += "EN\n";
-    return deck;
+    return NecDeckText(PlanNecDeck());
 }
 
-bool ReadNecOutput(const std::string& output, NecFigures& figures, std::string& reason) {
-    std::istringstream in(output);
-    std::string line;
-    bool inInput = false, inPattern = false, haveZin = false, haveFront = false, haveBack = false;
-    while (std::getline(in, line)) {
-        if (line.find("ANTENNA INPUT PARAMETERS") != std::string::npos) {
-            inInput = true;
-            inPattern = false;
-            continue;
-        }
-        if (line.find("RADIATION PATTERNS") != std::string::npos) {
-            inPattern = true;
-            inInput = false;
-            continue;
-        }
-        const std::vector<double> n = LeadingNumbers(line);
-        // TAG SEG, voltage, current, impedance, admittance, power.
-        if (inInput && !haveZin && n.size() >= 8) {
-            figures.ZinReal = n[6];
-            figures.ZinImag = n[7];
-            haveZin = true;
-        }
-        // THETA PHI, vertical, horizontal and total gain (dB).
-        if (inPattern && n.size() >= 5 && std::fabs(n[0] - 90) < 1e-6) {
-            if (!haveFront && std::fabs(n[1]) < 1e-6) {
-                figures.ForwardDbi = n[4];
-                haveFront = true;
-            } else if (!haveBack && std::fabs(n[1] - 180) < 1e-6) {
-                figures.BackwardDbi = n[4];
-                haveBack = true;
-            }
-        }
-    }
-    if (!haveZin) {
-        reason = "no input impedance in the NEC-2 output";
+bool RunNec2c(NecResult& figures, std::string& reason) {
+    const NecDeckPlan plan = PlanNecDeck();
+    if (!plan.Refusal.empty()) {
+        reason = plan.Refusal;
         return false;
     }
-    if (!haveFront || !haveBack) {
-        reason = "no gain ahead and behind in the NEC-2 output";
-        return false;
-    }
-    return true;
-}
-
-bool RunNec2c(NecFigures& figures, std::string& reason) {
     const std::string program = FindNec2c();
     if (program.empty()) {
         reason = "nec2c is not installed (Debian: apt-get install -y nec2c)";
@@ -208,7 +120,7 @@ bool RunNec2c(NecFigures& figures, std::string& reason) {
     bool ok = false;
     {
         std::ofstream deck(folder / "design.nec", std::ios::binary);
-        deck << NecDeck();
+        deck << NecDeckText(plan);
         deck.close();
         if (!deck) {
             reason = "cannot write the NEC-2 deck";
@@ -222,7 +134,7 @@ bool RunNec2c(NecFigures& figures, std::string& reason) {
                                     : "nec2c failed (exit status " + std::to_string(status) + ")";
                 if (!log.empty()) reason += ": " + log.substr(0, 200);
             } else {
-                ok = ReadNecOutput(ReadText(folder / "design.out"), figures, reason);
+                ok = ReadNecResult(ReadText(folder / "design.out"), figures, reason);
             }
         }
     }
@@ -234,7 +146,9 @@ int CalcNecDeck(const CalcArguments& arguments) {
     const std::string& file = arguments.Positionals[0];
     std::string reason;
     if (!CalcLoadDesign(file, reason)) return CalcFail(file, reason);
-    std::fputs(NecDeck().c_str(), stdout);
+    const NecDeckPlan plan = PlanNecDeck();
+    if (!plan.Refusal.empty()) return CalcFail(file, "no NEC-2 deck: " + plan.Refusal);
+    std::fputs(NecDeckText(plan).c_str(), stdout);
     return CalcOutputWritten() ? 0 : 1;
 }
 
@@ -242,8 +156,16 @@ int CalcCompareNec2c(const std::string& file, bool json) {
     std::string reason;
     if (!CalcLoadDesign(file, reason)) return CalcFail(file, reason);
     CalculateDesign();
-    NecFigures nec;
+    reason = CalcTrimmed(EvaluationProblem());
+    if (!reason.empty()) return CalcFail(file, reason);
+    const NecDeckPlan plan = PlanNecDeck();
+    NecResult nec;
     if (!RunNec2c(nec, reason)) return CalcFail(file, reason);
+    const double necFrontToBack = nec.ForwardDbi - nec.BackwardDbi;
+    // A ratio this high is a deep null behind, whose depth the deck's
+    // segmentation does not settle.
+    const bool unresolved = necFrontToBack > NecResolvedFrontToBack ||
+                            State.Results.FrontToBack > NecResolvedFrontToBack;
 
     struct Row {
         const char* Label;
@@ -254,8 +176,7 @@ int CalcCompareNec2c(const std::string& file, bool json) {
         {"Input resistance (ohms)", "zin_real", State.Results.ZinReal, nec.ZinReal},
         {"Input reactance (ohms)", "zin_imag", State.Results.ZinImag, nec.ZinImag},
         {"Gain (dBi)", "gain_dbi", State.Results.Gain, nec.ForwardDbi},
-        {"Front-to-back (dB)", "front_to_back_db", State.Results.FrontToBack,
-         nec.ForwardDbi - nec.BackwardDbi},
+        {"Front-to-back (dB)", "front_to_back_db", State.Results.FrontToBack, necFrontToBack},
     };
     if (json) {
         std::string korvane, nec2, difference;
@@ -265,19 +186,35 @@ int CalcCompareNec2c(const std::string& file, bool json) {
             nec2 += sep + "\"" + row.Key + "\": " + Json(row.Nec);
             difference += sep + "\"" + row.Key + "\": " + Json(row.Korvane - row.Nec);
         }
+        const std::string deck =
+            "\"segments_per_half_wave\": " + Json(plan.SegmentsPerHalfWave) +
+            ", \"shortest_segment_radii\": " + Json(plan.ShortestSegmentInRadii) +
+            ", \"extended_kernel\": " + (plan.ExtendedKernel ? "true" : "false") +
+            ", \"front_to_back_resolved\": " + (unresolved ? "false" : "true");
         std::printf(
             "{\"model\": \"%s\", \"frequency_mhz\": %s, \"elements\": %d, \"korvane\": {%s}, "
-            "\"nec2\": {%s}, \"difference\": {%s}}\n",
+            "\"nec2\": {%s}, \"difference\": {%s}, \"nec2_deck\": {%s}}\n",
             CalcModelName().c_str(), JsonNumber(State.Design.Frequency).c_str(),
-            State.Design.ElementCount, korvane.c_str(), nec2.c_str(), difference.c_str());
+            State.Design.ElementCount, korvane.c_str(), nec2.c_str(), difference.c_str(),
+            deck.c_str());
     } else {
         std::printf("%s: %d elements at %s MHz, KORVANE's %s model\n", file.c_str(),
                     State.Design.ElementCount, CalcTrimmed(Number(State.Design.Frequency)).c_str(),
                     CalcModelText().c_str());
-        std::printf("%-24s %10s %10s %12s\n", "", "KORVANE", "NEC-2", "difference");
+        std::printf("NEC-2 deck: segments per half wave %s, shortest segment %s radii, %s kernel\n",
+                    Fixed(plan.SegmentsPerHalfWave).c_str(), Fixed(plan.ShortestSegmentInRadii).c_str(),
+                    plan.ExtendedKernel ? "extended thin-wire" : "thin-wire");
+        // The column of KORVANE's figures is headed with its model's name.
+        const std::string korvane = "KORVANE " + CalcModelName();
+        std::printf("%-24s %12s %10s %12s\n", "", korvane.c_str(), "NEC-2", "difference");
         for (const Row& row : rows) {
-            std::printf("%-24s %10s %10s %12s\n", row.Label, Fixed(row.Korvane).c_str(),
+            std::printf("%-24s %12s %10s %12s\n", row.Label, Fixed(row.Korvane).c_str(),
                         Fixed(row.Nec).c_str(), Fixed(row.Korvane - row.Nec).c_str());
+        }
+        if (unresolved) {
+            std::printf("A front-to-back ratio above about %d dB is beyond what the deck's "
+                        "segmentation resolves.\n",
+                        static_cast<int>(NecResolvedFrontToBack));
         }
     }
     return CalcOutputWritten() ? 0 : 1;

@@ -6,27 +6,18 @@
 #include <string>
 
 #include "calc/arguments.h"
+#include "engine/nec_deck.h"
 
-// What a NEC-2 run gives for the design: the input impedance at the source,
-// and the total power gain (dBi) straight ahead (+x) and straight behind.
-struct NecFigures {
-    double ZinReal = 0, ZinImag = 0;
-    double ForwardDbi = 0, BackwardDbi = 0;
-};
-
-// Segments of a wire of this length at this wavelength: odd, at least 21
-// per half wavelength of wire, never fewer than 3.
-int NecSegments(double length, double wavelength);
-// The card deck of the design in State: one GW wire per element along z at
-// x = its position, the source on the centre segment of element 2, FR at the
-// design's frequency, RP cards for the E plane (x-z) and the H plane (x-y).
+// The card deck of the design in State (engine/nec_deck.h: one GW wire per
+// element along z at x = its position, the extended thin-wire kernel where a
+// segment is under 8 radii, the source on the centre segment of element 2,
+// RP cards for the E plane (x-z) and the H plane (x-y)); "" when no sound
+// deck can be made (NecDeckPlan's refusal says why).
 std::string NecDeck();
-// Reads the input impedance and the gains at theta 90, phi 0 and phi 180
-// from nec2c's printed output. False with reason when they are not there.
-bool ReadNecOutput(const std::string& output, NecFigures& figures, std::string& reason);
 // Runs nec2c on NecDeck() in a temporary folder of its own (removed after).
-// False with reason when nec2c is not installed, fails or prints no answer.
-bool RunNec2c(NecFigures& figures, std::string& reason);
+// False with reason when the design makes no sound deck, or nec2c is not
+// installed, fails or prints no answer.
+bool RunNec2c(NecResult& figures, std::string& reason);
 
 // korvane-calc nec FILE: the deck on standard output. Returns the exit status.
 int CalcNecDeck(const CalcArguments& arguments);

@@ -243,7 +243,7 @@ void ClosedFormT(const AuxiliaryTables& tab, double k, const Element& ti, const 
     const int mi = ti.M, mj = sj.M;
     const int points = 2 * mj + 1;
     constexpr int Room = (MomentMaximumHalfSegments + 1) * MaxPoints;
-    double uRe[Room], uIm[Room], vRe[Room], vIm[Room], pRe[Room], pIm[Room];
+    static thread_local double uRe[Room], uIm[Room], vRe[Room], vIm[Room], pRe[Room], pIm[Room];
     const int combos = (mi + 1) * points;
     const double rr = rho * rho;
     // The distinct values: every combination, or on one element the node
@@ -274,7 +274,7 @@ void ClosedFormT(const AuxiliaryTables& tab, double k, const Element& ti, const 
         argument[2 * distinct + at] = k * t;
     }
     SineCosine(argument, 3 * distinct, s, c);
-    double eURe[Room], eUIm[Room], eVRe[Room], eVIm[Room];
+    static thread_local double eURe[Room], eUIm[Room], eVRe[Room], eVIm[Room];
     for (int at = 0; at < distinct; ++at) {
         ExpIntegralWith(tab, argument[at], s[at], c[at], eURe[at], eUIm[at]);
         ExpIntegralWith(tab, argument[distinct + at], s[distinct + at], c[distinct + at], eVRe[at],
@@ -411,10 +411,12 @@ void QuadratureT(double k, const Element& ti, const Element& sj, double rho, int
 
 // Elements at least this many of their longest segments apart take their
 // reactions by four-point quadrature, beyond FarDistance by two-point
-// quadrature (the error of either below 1e-6 of the entry); the closed form
-// everywhere when the tests ask for it.
-constexpr double QuadratureDistance = 2.5;
-constexpr double FarDistance = 8;
+// quadrature (the graded segments beside a centre are up to about twice as
+// long as equal ones would be; the error of either stays below 1e-6 of the
+// entry); the closed form everywhere when the tests ask for it.
+constexpr double QuadratureDistance = 3;
+constexpr double FarDistance = 16;
+constexpr double FarSegment = 0.5;  // k D up to which two points serve
 bool ClosedFormEverywhere = false;
 
 // The reactions of the unknowns of test element ti (rows) with those of
@@ -424,13 +426,13 @@ void PairBlock(const AuxiliaryTables& tab, double k, const Element& ti, const El
                double rho, bool sameElement) {
     const int mi = ti.M, mj = sj.M;
     const int points = 2 * mj + 1;
-    double tRe[MomentMaximumHalfSegments * MaxPoints], tIm[MomentMaximumHalfSegments * MaxPoints];
+    static thread_local double tRe[MomentMaximumHalfSegments * MaxPoints], tIm[MomentMaximumHalfSegments * MaxPoints];
     const double longest = std::fmax(ti.Longest, sj.Longest);
     // Quadrature also needs segments short against the wavelength (k D up
-    // to 0.5 for two points, 1 for four).
+    // to FarSegment for two points, 1 for four).
     const double kd = k * longest;
     if (!sameElement && !ClosedFormEverywhere && rho >= QuadratureDistance * longest && kd <= 1) {
-        QuadratureT(k, ti, sj, rho, rho >= FarDistance * longest && kd <= 0.5 ? 2 : 4, tRe, tIm);
+        QuadratureT(k, ti, sj, rho, rho >= FarDistance * longest && kd <= FarSegment ? 2 : 4, tRe, tIm);
     } else {
         ClosedFormT(tab, k, ti, sj, rho, sameElement, tRe, tIm);
     }
@@ -655,6 +657,45 @@ void ElementFactor(const Solution& sol, int e, double u, double& re, double& im)
     im *= k;
 }
 
+// The nodes of a half element of M segments: segment p (0 at the centre)
+// has a length in proportion to 1 - (1 - t) x^2, x = p / (M - 1), the last
+// t = MomentTipTaper of the first, or as little shorter as keeps it
+// MomentShortestTipSegmentInRadii radii long (uniform when even that cannot
+// be kept). The current near an open end falls steeply, and short segments
+// there settle the element's resonance with a quarter of the unknowns equal
+// segments would need. The segments beside the delta gap are the longest;
+// the gap's reactance depends on their width (as that of NEC-2's
+// one-segment source does on its segment), and at this grading the feed
+// impedance of the table of designs in the tests is within 1 ohm of NEC-2's
+// at its doubled segmentation.
+void PlaceNodes(Element& e, int m) {
+    e.M = m;
+    e.Z[0] = 0;
+    e.Z[m] = e.Half;
+    double taper = 1;
+    // The sum of x^2 over the segments.
+    const double squares = m > 1 ? m * (2.0 * m - 1) / (6.0 * (m - 1)) : 0;
+    if (m > 1) {
+        // The last segment is h t / (M - (1 - t) squares); at least s a when
+        // t >= s a (M - squares) / (h - s a squares).
+        const double sa = MomentShortestTipSegmentInRadii * e.Radius;
+        const double least = sa * (m - squares) / (e.Half - sa * squares);
+        taper = std::fmin(1, std::fmax(MomentTipTaper, least));
+    }
+    e.Uniform = taper == 1;
+    if (e.Uniform) {
+        for (int p = 1; p < m; ++p) e.Z[p] = e.Half * p / m;
+        return;
+    }
+    const double total = m - (1 - taper) * squares;
+    double sum = 0;
+    for (int p = 1; p < m; ++p) {
+        const double x = (p - 1) / (m - 1.0);
+        sum += 1 - (1 - taper) * x * x;
+        e.Z[p] = e.Half * sum / total;
+    }
+}
+
 bool SolutionBelongsToState() {
     if (!Last.Ready || State.Model != EngineModel::MomentMethod) return false;
     if (Last.Count != State.Design.ElementCount) return false;
@@ -750,11 +791,7 @@ void MomentMethodEvaluate(bool reuse) {
         e.Position = State.Design.ElementSpacing[i];
         int m = MomentHalfSegments(wavelength, e.Half, e.Radius, n);
         if (m < 1) m = 1;  // outside the model (the model check refuses it)
-        e.M = m;
-        // Equal segments (the pair reactions take any nodes; the reactions
-        // within one element use their equal spacing when Uniform).
-        e.Uniform = true;
-        for (int p = 0; p <= m; ++p) e.Z[p] = e.Half * p / m;
+        PlaceNodes(e, m);
         e.Longest = 0;
         for (int p = 0; p < m; ++p) e.Longest = std::fmax(e.Longest, e.Z[p + 1] - e.Z[p]);
         for (int p = 0; p < m; ++p) {
@@ -959,6 +996,10 @@ int MomentElementUnknowns(int element) {
 void MomentMatrixEntry(int row, int col, double& re, double& im) {
     re = MatrixRe[row * MaxUnknowns + col];
     im = MatrixIm[row * MaxUnknowns + col];
+}
+
+double MomentNode(int element, int p) {
+    return Last.Elements[element].Z[p];
 }
 
 int MomentElementsRecomputed() {

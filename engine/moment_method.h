@@ -17,20 +17,26 @@
 //
 // Segmentation rule: each half element gets M_i = ceil(h_i / (wavelength /
 // S)) segments with S = MomentSegmentsPerWavelength * 24 / max(N, 12) for N
-// elements: segments of at most a 64th of a wavelength up to 12 elements,
-// falling to a 32nd at 24 (16 down to 8 per half of a half-wave element, so
-// that one evaluation of a long beam stays near a millisecond), at least
-// MomentMinimumHalfSegments and at most MomentMaximumHalfSegments; if a
-// segment would then be shorter than MomentShortestSegmentInRadii radii (the
-// reduced kernel's filament is no longer a fair picture of the tube's
-// current), M_i is lowered to the largest count that keeps it that long, and
-// an element that cannot keep MomentMinimumHalfSegments segments of that
-// length is refused. Doubling the segments moves the gain of the reference
-// designs by at most about 0.1 dB and the feed impedance by up to 4 ohms:
-// the charge of piecewise-sinusoidal currents jumps at every node, so the
-// results settle only slowly as the segments shrink (the delta gap's
-// impedance also depends on the width of the segments beside it, as in
-// NEC-2).
+// elements: a uniform segment of at most a 48th of a wavelength up to 12
+// elements, falling to a 24th at 24 (12 down to 6 per half of a half-wave
+// element, so that one evaluation of a long beam stays under a
+// millisecond), at least MomentMinimumHalfSegments and at most
+// MomentMaximumHalfSegments; if a uniform segment would then be shorter than
+// MomentShortestSegmentInRadii radii (the reduced kernel's filament is no
+// longer a fair picture of the tube's current), M_i is lowered to the
+// largest count that keeps it that long, and an element that cannot keep
+// MomentMinimumHalfSegments segments of that length is refused. The
+// segments are then graded: their lengths fall from the centre to the tip
+// as 1 - (1 - t) x^2 (x from 0 at the centre segment to 1 at the tip's), the
+// last t = MomentTipTaper of the first (or as little shorter as keeps it
+// MomentShortestTipSegmentInRadii radii long). With equal segments
+// the results settle slowly (a 24-element beam gains about 0.1 dB at each
+// halving of the segments down to a 128th of a wavelength) because the
+// current falls steeply towards an open end; the graded segments give with
+// 6 per half element what equal ones give with about 30. Doubling the
+// segments moves the gain of the reference designs by at most 0.01 dB and
+// the feed impedance by at most 0.45 ohm, except on the 24-element beam
+// (0.05 dB and 1.5 ohms at its 24th of a wavelength).
 //
 // With one segment per half element (one basis function per element) the
 // method is the induced-EMF method with the mutual impedances integrated
@@ -41,11 +47,16 @@
 
 #include "core/design_state.h"
 
-constexpr int MomentSegmentsPerWavelength = 32;
+constexpr int MomentSegmentsPerWavelength = 24;
 constexpr int MomentMinimumHalfSegments = 2;
 constexpr int MomentMaximumHalfSegments = 32;
 constexpr int MomentFewElements = 12;
 constexpr double MomentShortestSegmentInRadii = 4;
+// The last segment of a half element as a fraction of its first.
+constexpr double MomentTipTaper = 0.07;
+// The shortest a segment beside a tip may be: the tapered segments are few,
+// and the reduced kernel holds there down to about 2 radii.
+constexpr double MomentShortestTipSegmentInRadii = 2;
 
 // M for an element of half-length h and radius a at the given wavelength in
 // a design of the given element count by the rule above, multiplied by the
@@ -88,6 +99,9 @@ int MomentUnknowns();
 int MomentFirstUnknown(int element);
 int MomentElementUnknowns(int element);
 void MomentMatrixEntry(int row, int col, double& re, double& im);
+// Node p (0 at the centre .. M at the tip) of element i of the last
+// evaluation, metres from the boom.
+double MomentNode(int element, int p);
 int MomentElementsRecomputed();
 
 // E1(jx) = -Ci(x) + j (Si(x) - pi/2) for x > 0.

@@ -32,6 +32,14 @@ std::vector<double> LeadingNumbers(const std::string& line) {
 
 }  // namespace
 
+int NecSegments(double length, double wavelength, int segmentFactor) {
+    if (segmentFactor < 1) segmentFactor = 1;
+    int segments = static_cast<int>(
+        std::ceil(NecSegmentsPerHalfWave * segmentFactor * length / (wavelength / 2) - 1e-9));
+    if (segments % 2 == 0) ++segments;
+    return segments < 3 ? 3 : segments;
+}
+
 NecDeckPlan PlanNecDeck(int segmentFactor) {
     NecDeckPlan plan;
     const int n = State.Design.ElementCount;
@@ -49,10 +57,7 @@ NecDeckPlan PlanNecDeck(int segmentFactor) {
             plan.Refusal = "element " + std::to_string(i) + " has no length or no diameter";
             return plan;
         }
-        int segments = static_cast<int>(
-            std::ceil(NecSegmentsPerHalfWave * segmentFactor * length / (wavelength / 2) - 1e-9));
-        if (segments % 2 == 0) ++segments;
-        if (segments < 3) segments = 3;
+        const int segments = NecSegments(length, wavelength, segmentFactor);
         plan.Segments[i] = segments;
         const double ratio = length / segments / radius;
         if (ratio < shortest) shortest = ratio;
@@ -80,7 +85,10 @@ std::string NecDeckText(const NecDeckPlan& plan) {
     if (State.Design.Title != "NONE") deck += ": " + State.Design.Title;
     deck += "\nCM " + std::to_string(State.Design.ElementCount) + " elements at " +
             Number(State.Design.Frequency) + " MHz; element 1 the reflector, element 2 driven\n";
-    deck += "CM boom along +x from the reflector, elements along z, metres\nCE\n";
+    deck += "CM boom along +x from the reflector, elements along z, metres\n";
+    std::istringstream notes(plan.Notes);
+    for (std::string line; std::getline(notes, line);) deck += "CM " + line + "\n";
+    deck += "CE\n";
     for (int i = 1; i <= State.Design.ElementCount; ++i) {
         const double length = State.Design.ElementLength[i];
         const double x = State.Design.ElementSpacing[i];

@@ -26,8 +26,14 @@ constexpr double NecExtendedKernelRadii = 2;
 // such a deck resolves.
 constexpr double NecResolvedFrontToBack = 25;
 
+// Segments of a wire of this length at this wavelength: odd, at least
+// NecSegmentsPerHalfWave times segmentFactor per half wavelength of wire,
+// never fewer than 3.
+int NecSegments(double length, double wavelength, int segmentFactor = 1);
+
 NecDeckPlan PlanNecDeck(int segmentFactor = 1);
-// The deck text ("" when the plan refuses).
+// The deck text ("" when the plan refuses); the plan's notes are its first
+// comment cards.
 std::string NecDeckText(const NecDeckPlan& plan);
 
 struct NecResult {

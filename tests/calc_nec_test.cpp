@@ -132,7 +132,7 @@ TEST_F(CalcNec, DeckOfTheReferenceDesign) {
     EXPECT_EQ(cards.back()[0], "EN");
 }
 
-TEST(ReadNecOutput, MissingParts) {
+TEST(ReadNecResult, MissingParts) {
     const std::string input =
         "   --------- ANTENNA INPUT PARAMETERS ---------\n"
         "  TAG   SEG       VOLTAGE (VOLTS)\n"
@@ -148,9 +148,9 @@ TEST(ReadNecOutput, MissingParts) {
         bool Ok;
     } cases[] = {{input + pattern, true}, {pattern, false}, {input, false}, {"", false}};
     for (const Case& c : cases) {
-        NecFigures f;
+        NecResult f;
         std::string reason;
-        EXPECT_EQ(ReadNecOutput(c.Text, f, reason), c.Ok) << c.Text;
+        EXPECT_EQ(ReadNecResult(c.Text, f, reason), c.Ok) << c.Text;
         EXPECT_EQ(reason.empty(), c.Ok);
         if (c.Ok) {
             EXPECT_DOUBLE_EQ(f.ZinReal, 29.833);
@@ -165,7 +165,7 @@ TEST(ReadNecOutput, MissingParts) {
 // test was written: it moves only if the deck or the reading changes.
 TEST_F(CalcNec, Nec2cAnswerForTheReferenceDesign) {
     if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed";
-    NecFigures f;
+    NecResult f;
     std::string reason;
     ASSERT_TRUE(RunNec2c(f, reason)) << reason;
     EXPECT_NEAR(f.ZinReal, 29.833, 0.001);
@@ -217,10 +217,66 @@ TEST_F(CalcNec, Nec2cMissingOrFailing) {
             std::filesystem::permissions(program, std::filesystem::perms::owner_all);
         }
         PathOverride path(folder);
-        NecFigures f;
+        NecResult f;
         std::string reason;
         EXPECT_FALSE(RunNec2c(f, reason));
         EXPECT_NE(reason.find(c.Reason), std::string::npos) << reason;
+    }
+}
+
+// Elements so thick that a segment of the deck would be under 2 radii: no
+// deck and no run, with the reason; a little thinner, the extended kernel.
+TEST_F(CalcNec, ThickElementsTakeTheExtendedKernelOrAreRefused) {
+    for (int i = 1; i <= 3; ++i) State.Design.ElementDiameter[i] = 0.012f;
+    const std::string deck = NecDeck();
+    EXPECT_NE(deck.find("\nEK\n"), std::string::npos) << deck;
+    EXPECT_NE(deck.find("CM segments per half wave"), std::string::npos) << deck;
+    for (int i = 1; i <= 3; ++i) State.Design.ElementDiameter[i] = 0.06f;
+    EXPECT_EQ(NecDeck(), "");
+    NecResult f;
+    std::string reason;
+    EXPECT_FALSE(RunNec2c(f, reason));
+    EXPECT_NE(reason.find("shorter than the 2 radii"), std::string::npos) << reason;
+}
+
+// --nec2c with the moment-method model: the model heads KORVANE's column,
+// the deck's segmentation is stated, and the reference design's F/B of 30 dB
+// is flagged as beyond what that segmentation resolves.
+TEST_F(CalcNec, Nec2cBesideTheSelectedModel) {
+    if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed";
+    const std::string program = std::string(KORVANE_BINARY_DIR) + "/korvane-calc";
+    const std::string design = std::string(KORVANE_SOURCE_DIR) + "/run/REF144.KVN";
+    for (const char* model : {"emf", "mom"}) {
+        const std::string out = dir_ + "/out.txt";
+        ASSERT_EQ(std::system((program + " --nec2c --model " + model + " '" + design + "' > '" + out +
+                               "'").c_str()),
+                  0);
+        std::ifstream in(out);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string t = text.str();
+        EXPECT_NE(t.find(std::string("KORVANE ") + model), std::string::npos) << t;
+        EXPECT_NE(t.find(std::string(model) == "mom" ? "KORVANE's moment-method model"
+                                                     : "KORVANE's induced-EMF model"),
+                  std::string::npos)
+            << t;
+        EXPECT_NE(t.find("segments per half wave 22.31, shortest segment 15.56 radii"),
+                  std::string::npos)
+            << t;
+        EXPECT_NE(t.find("beyond what the deck's segmentation resolves"), std::string::npos) << t;
+        // The same in JSON.
+        ASSERT_EQ(std::system((program + " --nec2c --json --model " + model + " '" + design +
+                               "' > '" + out + "'").c_str()),
+                  0);
+        std::ifstream json(out);
+        std::ostringstream jsonText;
+        jsonText << json.rdbuf();
+        const std::string j = jsonText.str();
+        EXPECT_NE(j.find(std::string("\"model\": \"") + model + "\""), std::string::npos) << j;
+        EXPECT_NE(j.find("\"nec2_deck\": {\"segments_per_half_wave\": 22.3"), std::string::npos) << j;
+        EXPECT_NE(j.find("\"extended_kernel\": false, \"front_to_back_resolved\": false}"),
+                  std::string::npos)
+            << j;
     }
 }
 

@@ -191,8 +191,10 @@ TEST_F(MomentTest, LoneDipolesHaveTheResistanceOfTheirThicknessAndATrueGain) {
         double Length, Diameter, RMin, RMax, GainMin, GainMax;
     } cases[] = {
         {0.5, 0.002, 82, 88, 2.14, 2.20},  // half wave, thin: 73 ohms only when infinitely thin
-        {0.5, 0.02, 90, 105, 2.14, 2.25},
-        {0.3, 0.002, 10, 20, 1.76, 1.95},  // short: the short-dipole limit is 1.76 dBi
+        // NEC-2 (extended kernel, 21 and 41 segments) gives 106.3 and 110.7
+        // ohms for the thick half wave, 20.7 and 20.0 for the short dipole.
+        {0.5, 0.02, 100, 112, 2.14, 2.25},
+        {0.3, 0.002, 19, 21.5, 1.76, 1.95},  // short: the short-dipole limit is 1.76 dBi
     };
     for (const auto& c : cases) {
         ResetState();
@@ -231,13 +233,112 @@ TEST_F(MomentTest, DoublingTheSegmentsMovesTheResultsLittle) {
         std::printf("%-12s %3d unknowns: doubled moves gain %+.3f dB, Zin %+.2f %+.2fj ohm, F/B %+.2f dB\n",
                     name.c_str(), unknowns, doubled.Gain - rule.Gain, doubled.ZinReal - rule.ZinReal,
                     doubled.ZinImag - rule.ZinImag, doubled.FrontToBack - rule.FrontToBack);
-        // What the segmentation achieves today (the aims are 0.02 dB and 0.5
-        // ohm): the gain settles slowly, the feed impedance drifts with the
-        // delta gap's width, as NEC-2's does.
-        EXPECT_LT(std::fabs(doubled.Gain - rule.Gain), 0.12) << name;
-        EXPECT_LT(std::hypot(doubled.ZinReal - rule.ZinReal, doubled.ZinImag - rule.ZinImag), 4.5)
+        // The aims are 0.02 dB and 0.5 ohm. The 24-element design, whose
+        // rule falls to a 24th of a wavelength for speed, moves 0.05 dB and
+        // 1.5 ohms (its F/B of 24 dB by 1.2 dB); it is held to that.
+        const bool coarse = name == "24 elements";
+        EXPECT_LT(std::fabs(doubled.Gain - rule.Gain), coarse ? 0.06 : 0.02) << name;
+        EXPECT_LT(std::hypot(doubled.ZinReal - rule.ZinReal, doubled.ZinImag - rule.ZinImag),
+                  coarse ? 1.7 : 0.5)
             << name;
     }
+}
+
+// The far field against the input power: the field of the solved currents
+// integrated over the whole sphere must carry the power the feed delivers
+// (the model is lossless), or the gain formula is wrong. The field at a
+// direction of direction cosines u along the elements and b along the boom
+// is the E-plane sum asked for with "sin theta" = u and "cos theta" = b,
+// over b (the factor the E plane applies) and times the sine of the angle
+// from the elements.
+TEST_F(MomentTest, RadiatedPowerOverTheSphereIsTheInputPower) {
+    for (const char* name : {"3 elements", "BEAM20M", "YAGI6M2"}) {
+        ResetState();
+        ASSERT_TRUE(LoadReference(name)) << name;
+        Evaluate(EngineModel::MomentMethod);
+        constexpr int Nu = 96, Nphi = 192;
+        // Gauss-Legendre nodes in u by Newton's method on P_n.
+        double node[Nu], weight[Nu];
+        for (int i = 0; i < Nu; ++i) {
+            double x = std::cos(Pi * (i + 0.75) / (Nu + 0.5)), dp = 1;
+            for (int it = 0; it < 100; ++it) {
+                double p0 = 1, p1 = x;
+                for (int n = 2; n <= Nu; ++n) {
+                    const double p2 = ((2 * n - 1) * x * p1 - (n - 1) * p0) / n;
+                    p0 = p1;
+                    p1 = p2;
+                }
+                dp = Nu * (x * p1 - p0) / (x * x - 1);
+                const double step = p1 / dp;
+                x -= step;
+                if (std::fabs(step) < 1e-15) break;
+            }
+            node[i] = x;
+            weight[i] = 2 / ((1 - x * x) * dp * dp);
+        }
+        double power = 0;
+        for (int i = 0; i < Nu; ++i) {
+            const double u = node[i];
+            double b[Nphi], us[Nphi], eRe[Nphi], eIm[Nphi];
+            for (int j = 0; j < Nphi; ++j) {
+                const double phi = 2 * Pi * (j + 0.5) / Nphi;
+                b[j] = std::sqrt(1 - u * u) * std::cos(phi);
+                us[j] = u;
+            }
+            ASSERT_TRUE(MomentMethodFieldSums(Nphi, b, us, eRe, eIm, nullptr, nullptr)) << name;
+            for (int j = 0; j < Nphi; ++j) {
+                const double field2 = (eRe[j] * eRe[j] + eIm[j] * eIm[j]) / (b[j] * b[j]) * (1 - u * u);
+                power += weight[i] * (2 * Pi / Nphi) * field2;
+            }
+        }
+        // Gain = 4 pi |field|^2 / (120 pi Re I) with I the feed current at 1 V.
+        const double zr = State.Results.ZinReal, zi = State.Results.ZinImag;
+        const double feedRe = zr / (zr * zr + zi * zi);
+        const double ratio = power / (120 * Pi * feedRe);
+        std::printf("%-12s radiated over input power %.5f (%+.4f dB)\n", name, ratio,
+                    10 * std::log10(ratio));
+        EXPECT_NEAR(10 * std::log10(ratio), 0, 0.01) << name;
+    }
+}
+
+// The graded segments of every design of the NEC-2 table: lengths falling
+// from the centre to the tip, the last MomentTipTaper of the first or, where
+// that would be shorter than 2 radii, exactly 2 radii; the equal segments of
+// the rule never under 4 radii on average.
+TEST_F(MomentTest, SegmentsFallTowardsTheTipsAndNeverUnderTwoRadii) {
+    int tapered = 0, held = 0;
+    for (const YagiFamilyDesign& design : YagiFamilies) {
+        ResetState();
+        PutYagiFamilyDesign(design);
+        Evaluate(EngineModel::MomentMethod);
+        for (int i = 1; i <= design.Elements; ++i) {
+            const int m = MomentElementUnknowns(i);
+            const double h = State.Design.ElementLength[i] / 2.0, a = State.Design.ElementDiameter[i] / 2.0;
+            ASSERT_GE(m, MomentMinimumHalfSegments) << design.Name;
+            EXPECT_GE(h / m, MomentShortestSegmentInRadii * a * (1 - 1e-9)) << design.Name << " " << i;
+            EXPECT_EQ(MomentNode(i, 0), 0);
+            EXPECT_NEAR(MomentNode(i, m), h, 1e-12 * h);
+            double previous = 1e300;
+            for (int p = 0; p < m; ++p) {
+                const double length = MomentNode(i, p + 1) - MomentNode(i, p);
+                EXPECT_LE(length, previous * (1 + 1e-12)) << design.Name << " " << i << " " << p;
+                previous = length;
+            }
+            const double first = MomentNode(i, 1), last = h - MomentNode(i, m - 1);
+            EXPECT_GE(last, MomentShortestTipSegmentInRadii * a * (1 - 1e-9)) << design.Name << " " << i;
+            if (std::fabs(last / first - MomentTipTaper) < 1e-9) {
+                ++tapered;
+            } else {
+                EXPECT_NEAR(last, MomentShortestTipSegmentInRadii * a, 1e-9 * a) << design.Name << " " << i;
+                EXPECT_GT(last / first, MomentTipTaper) << design.Name << " " << i;
+                ++held;
+            }
+        }
+    }
+    // Both cases occur in the table (thin VHF elements taper fully, the
+    // 1296 MHz ones are held at 2 radii).
+    EXPECT_GT(tapered, 0);
+    EXPECT_GT(held, 0);
 }
 
 TEST_F(MomentTest, QuadratureOfDistantPairsAgreesWithTheClosedForm) {
@@ -467,15 +568,17 @@ TEST_F(MomentTest, AccuracyAgainstNec2) {
         std::printf("%-18s (%2d designs): |dZin| <= %5.2f ohm, |dgain| <= %4.2f dB, |dF/B| <= %4.1f dB\n",
                     label, t.Count, t.Z, t.Gain, t.FrontToBack);
     }
-    // What the moment method achieves today (the aims are 3 ohms, 0.15 dB
-    // and 1.5 dB; see the accuracy notes).
-    EXPECT_LT(momShort.Z, 4.5);
-    EXPECT_LT(momShort.Gain, 0.1);
-    EXPECT_LT(momShort.FrontToBack, 3);
-    EXPECT_LT(momLong.Z, 4);
-    EXPECT_LT(momLong.Gain, 0.6);
-    EXPECT_LT(momLong.FrontToBack, 3);
+    // The aims are 3 ohms, 0.15 dB and 1.5 dB; what the moment method
+    // achieves (measured 0.47 ohm, 0.01 dB, 0.2 dB on the short beams and
+    // 1.44 ohms, 0.12 dB, 1.0 dB on the long ones) with a little room.
+    EXPECT_LT(momShort.Z, 0.7);
+    EXPECT_LT(momShort.Gain, 0.03);
+    EXPECT_LT(momShort.FrontToBack, 0.4);
+    EXPECT_LT(momLong.Z, 1.7);
+    EXPECT_LT(momLong.Gain, 0.14);
+    EXPECT_LT(momLong.FrontToBack, 1.2);
 }
+
 
 bool LoadReference(const std::string& name) {
     if (name == "3 elements") {
