@@ -146,6 +146,18 @@ bool ReadDesignFile(const std::string& bytes, DesignFileRecord& record, std::str
     if (good && out.Frequency != 0) {
         good = r.Within(out.Frequency, MinFrequency, MaxFrequency, "FREQUENCY");
     }
+    // Results far beyond any the engine gives (it never reaches a million
+    // ohms or dB) are not results of this design: they are read as none
+    // computed, so the design is kept and its file writes back to itself
+    // (near such magnitudes seven digits no longer hold a 32-bit real).
+    if (good) {
+        for (float value : {results.Gain, results.FrontToBack, results.ZinReal, results.ZinImag}) {
+            if (std::fabs(value) > MaxStoredResult) {
+                results = ResultsRecord();
+                break;
+            }
+        }
+    }
     if (!good) reason = r.Reason;
     return good;
 }

@@ -14,6 +14,9 @@ constexpr float MaxDimension = 100;
 constexpr float MinFrequency = 1;
 constexpr float MaxFrequency = 1400;
 
+// The largest magnitude a stored result (dB or ohms) may have.
+constexpr float MaxStoredResult = 1e6f;
+
 constexpr bool WithinDimensions(float value) {
     return value >= MinDimension && value <= MaxDimension;
 }

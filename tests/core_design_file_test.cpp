@@ -285,6 +285,31 @@ TEST(DesignFile, ValuesOutsideWhatTheProgramProducesAreRefused) {
     EXPECT_EQ(reason, "ITEM 11 IS OUT OF RANGE");
 }
 
+TEST(DesignFile, ResultsBeyondAnyTheEngineGivesAreReadAsNoneAndTheFileRewritesToItself) {
+    // 1e28 ohms: seven digits of it read back one real lower, which writes
+    // as other digits again.
+    for (float value : {1.00000006e28f, -2e6f, 1.5e6f}) {
+        DesignFileRecord d = ThreeElementRecord();
+        d.Results.ZinReal = value;
+        DesignFileRecord read;
+        std::string reason;
+        ASSERT_TRUE(ReadDesignFile(WriteDesignFile(d), read, reason)) << reason;
+        EXPECT_EQ(read.Results.ZinReal, 0) << value;
+        EXPECT_EQ(read.Results.Gain, 0) << value;
+        EXPECT_EQ(read.Design.ElementLength[2], d.Design.ElementLength[2]);
+        DesignFileRecord again;
+        ASSERT_TRUE(ReadDesignFile(WriteDesignFile(read), again, reason));
+        EXPECT_EQ(WriteDesignFile(again), WriteDesignFile(read));
+    }
+    // What the engine gives stays.
+    DesignFileRecord d = ThreeElementRecord();
+    d.Results.ZinImag = -999999;
+    DesignFileRecord read;
+    std::string reason;
+    ASSERT_TRUE(ReadDesignFile(WriteDesignFile(d), read, reason));
+    EXPECT_EQ(read.Results.ZinImag, -999999);
+}
+
 TEST(DesignFile, IdentificationTestsSixCharacters) {
     EXPECT_TRUE(IsDesignFile("QZ5ORB KORVANE FILE\r\n"));
     EXPECT_TRUE(IsDesignFile("QZ5ORBX"));
