@@ -12,8 +12,8 @@
 #include <deque>
 
 #include "platform/console.h"
-#include "platform/key_decoder.h"
 #include "platform/ending.h"
+#include "platform/key_decoder.h"
 #include "platform/rescue.h"
 #include "platform/services.h"
 #include "platform/terminal_internal.h"

@@ -18,12 +18,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ending.h"
 #include "platform/escape_codes.h"
 #include "platform/files.h"
 #include "platform/frames.h"
 #include "platform/graphics.h"
 #include "platform/key_decoder.h"
-#include "platform/ending.h"
 #include "platform/rescue.h"
 #include "platform/services.h"
 #include "platform/terminal_internal.h"

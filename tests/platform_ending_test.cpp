@@ -1,7 +1,6 @@
 // The program's end: the steps the units register, run in their order, once,
 // and the end from a signal.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <csignal>
@@ -69,9 +68,8 @@ TEST(Ending, TheEndFromASignalDiscardsRescuesClosesTheRestAndAbandonsFailures) {
                 Say("asked ");
                 return ErrorAction::Terminate;
             });
-            SetEndStep(EndStep::DiscardOutput, [] {
-                Say(DeliverError(ErrDiskFull) ? "retried " : "discard ");
-            });
+            SetEndStep(EndStep::DiscardOutput,
+                       [] { Say(DeliverError(ErrDiskFull) ? "retried " : "discard "); });
             EndFromSignal(SIGTERM);
         },
         testing::ExitedWithCode(128 + SIGTERM),
