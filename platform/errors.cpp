@@ -3,12 +3,11 @@
 
 #include <string>
 
-#include "platform/lifecycle.h"
+#include "platform/ending.h"
 
 namespace {
 
 ErrorHandler handler = nullptr;
-bool abandonAll = false;
 int depth = 0;
 // A handler that fails again and again inside itself would never return.
 constexpr int MaxDepth = 8;
@@ -20,12 +19,8 @@ void InstallErrorHandler(ErrorHandler newHandler) {
     depth = 0;
 }
 
-void AbandonFailedOperations() {
-    abandonAll = true;
-}
-
 bool DeliverError(int errorNumber) {
-    if (abandonAll) return false;
+    if (EndingFromSignal()) return false;
     ErrorAction action = ErrorAction::Terminate;
     if (handler != nullptr && depth < MaxDepth) {
         struct Nesting {

@@ -15,12 +15,9 @@ void InstallErrorHandler(ErrorHandler handler);
 
 // Called by platform operations when they fail. Returns true when the
 // operation should be retried, false when it is abandoned; Terminate ends the
-// program here (ProgramEnd).
+// program here (ProgramEnd). Once the end from a signal has begun, every
+// failure is abandoned without asking the handler (platform/ending.h).
 bool DeliverError(int errorNumber);
-// The platform's own (the end from a signal): from now on every failure is
-// abandoned without asking the handler (the program is ending from outside and
-// nobody can answer).
-void AbandonFailedOperations();
 
 // Error numbers.
 constexpr int ErrDeviceTimeout = 24;  // printer not ready

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/ending.h"
 #include "platform/errors.h"
 #include "platform/number_form.h"
 #include "platform/services.h"
@@ -887,3 +888,20 @@ int PublishNewFile(const std::string& first, const std::string& bytes, std::stri
 void FileSetPublishHook(void (*hook)(const char* name)) {
     publishHook = hook;
 }
+
+namespace {
+
+// At the program's end every channel is closed (output still open abandoned,
+// see FileCloseAll); at the end from a signal the output half written is
+// abandoned at once and the old files stay as they were.
+[[maybe_unused]] const bool closedAtTheEnd =
+    (SetEndStep(EndStep::CloseFiles, FileCloseAll),
+     SetEndStep(EndStep::DiscardOutput,
+                [] {
+                    for (int channel = 1; channel <= ChannelCount; ++channel) {
+                        if (FileIsOpen(channel)) FileDiscard(channel);
+                    }
+                }),
+     true);
+
+}  // namespace

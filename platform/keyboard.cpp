@@ -12,8 +12,9 @@
 #include <deque>
 
 #include "platform/console.h"
+#include "platform/ending.h"
 #include "platform/key_decoder.h"
-#include "platform/lifecycle.h"
+#include "platform/rescue.h"
 #include "platform/services.h"
 #include "platform/terminal_internal.h"
 #include "platform/testing.h"

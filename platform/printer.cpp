@@ -11,8 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/child_process.h"
+#include "platform/ending.h"
 #include "platform/errors.h"
-#include "platform/lifecycle.h"
 #include "platform/testing.h"
 
 extern char** environ;
@@ -375,3 +376,13 @@ void PrinterInjectFault(PrinterStep step, int errnoValue) {
 void PrinterSimulateOffline(bool offline) {
     Lpt.Offline = offline;
 }
+
+namespace {
+
+// The print job goes out at either end of the program; a close while the
+// command already has the job (the end from a signal during its run) finds
+// none to give it again.
+[[maybe_unused]] const bool closedAtTheEnd =
+    (SetEndStep(EndStep::ClosePrinter, [] { PrinterClose(); }), true);
+
+}  // namespace

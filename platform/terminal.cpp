@@ -18,13 +18,13 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ending.h"
 #include "platform/escape_codes.h"
 #include "platform/files.h"
 #include "platform/frames.h"
 #include "platform/graphics.h"
 #include "platform/key_decoder.h"
-#include "platform/keyboard.h"
-#include "platform/lifecycle.h"
+#include "platform/rescue.h"
 #include "platform/services.h"
 #include "platform/terminal_internal.h"
 
@@ -453,6 +453,7 @@ bool TerminalStart() {
     colours = ChosenColourMode();
     utf8 = LocaleIsUtf8();
     InstallPresenter(TerminalPresent, TerminalMaybePresent);
+    SetEndStep(EndStep::RestoreTerminal, TerminalRestore);
     InstallSignals();
     if (!atExitInstalled) {
         std::atexit(RestoreAtExit);
@@ -465,16 +466,14 @@ bool TerminalStart() {
         active = false;
         return false;
     }
-    // Keys typed ahead are taken before the graphics probe asks; the bytes it
-    // reads while it waits (its answer, keys typed meanwhile) go to the
-    // decoder, which drops the answer.
-    KeyboardTakeTypedAhead();
+    return true;
+}
+
+std::string TerminalProbeGraphics() {
     std::string probed;
     graphicsStyle = DetectGraphicsStyle(InFd, OutFd, probed);
     leaveGraphicsBytes = LeaveGraphics(graphicsStyle);
-    KeyboardFeed(probed);
-    TerminalPresent();
-    return true;
+    return probed;
 }
 
 bool TerminalActive() {

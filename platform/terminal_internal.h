@@ -1,11 +1,18 @@
 // The presenter on the real terminal (terminal.cpp), as the platform's own
-// files (keyboard, sound and lifecycle) use it. Not for program code: the
-// platform's public face is its other headers.
+// files (keyboard, sound, child processes and lifecycle) use it. Not for
+// program code: the platform's public face is its other headers.
 #pragma once
 
-// Raw mode, alternate screen, signal handling. False when standard input or
+#include <string>
+
+// Raw mode, alternate screen, signal handling; the restore of the terminal is
+// a step of the program's end from then on. False when standard input or
 // output is not a terminal.
 bool TerminalStart();
+// Asks the started terminal how it can show graphics and returns the other
+// bytes read while waiting for the answer (keys typed meanwhile, for the key
+// decoder, which drops the answer itself).
+std::string TerminalProbeGraphics();
 bool TerminalActive();
 // Shows the latest frame (text or graphics) at once.
 void TerminalPresent();

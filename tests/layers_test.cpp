@@ -274,15 +274,6 @@ std::vector<std::vector<std::string>> PlatformCycles(const fs::path& root) {
     return cycles;
 }
 
-// The one knot left among the platform's units: the program's end and the
-// terminal's input. A failure delivered while the files or the printer close
-// ends the program, which closes them; the printer waits for its command as
-// the lifecycle serves end signals; the presenter ends the program from a
-// signal and hands the keys typed before the start to the keyboard, which
-// reads the terminal. No other unit may join it, and no other cycle may form.
-const std::set<std::string> PlatformKnot = {"errors",    "files",   "keyboard",
-                                            "lifecycle", "printer", "terminal"};
-
 TEST(Layers, EveryIncludeOfTheSourcePointsDownOrStaysInItsFolder) {
     const IncludeCheck check = CheckIncludes(KORVANE_SOURCE_DIR);
     // The folders were found and read.
@@ -324,18 +315,13 @@ TEST(Layers, OnlyTestsAndTheSeamsOwnFilesIncludeTheTestingHeader) {
     for (const std::string& problem : check.Problems) ADD_FAILURE() << problem;
 }
 
-TEST(Layers, ThePlatformsUnitsFormNoCycleBeyondTheProgramsEnd) {
+TEST(Layers, ThePlatformsUnitsFormNoCycle) {
     ASSERT_TRUE(fs::is_regular_file(fs::path(KORVANE_SOURCE_DIR) / "platform" / "console.h"));
-    const std::vector<std::vector<std::string>> cycles = PlatformCycles(KORVANE_SOURCE_DIR);
-    // The leaf services and the screen model take part in no cycle.
-    for (const std::vector<std::string>& cycle : cycles) {
+    for (const std::vector<std::string>& cycle : PlatformCycles(KORVANE_SOURCE_DIR)) {
         std::string names;
-        for (const std::string& unit : cycle) {
-            names += " " + unit;
-            EXPECT_TRUE(PlatformKnot.count(unit)) << unit << " is in a cycle:" << names;
-        }
+        for (const std::string& unit : cycle) names += " " + unit;
+        ADD_FAILURE() << "platform units in a cycle:" << names;
     }
-    EXPECT_LE(cycles.size(), 1u);
 }
 
 TEST(Layers, ACycleOfPlatformUnitsIsFoundThroughTheirHeaders) {
@@ -353,6 +339,11 @@ TEST(Layers, ACycleOfPlatformUnitsIsFoundThroughTheirHeaders) {
           {"platform/console.cpp", "platform/graphics.h"},
           {"platform/services.cpp", "platform/services.h"}},
          {{"console", "graphics"}}},
+        // The end calling up into a unit whose failures end the program.
+        {{{"platform/ending.cpp", "platform/files.h"},
+          {"platform/files.cpp", "platform/errors.h"},
+          {"platform/errors.cpp", "platform/ending.h"}},
+         {{"ending", "errors", "files"}}},
         // Three units round, and a pair apart.
         {{{"platform/a.cpp", "platform/b.h"},
           {"platform/b.cpp", "platform/c.h"},

@@ -15,6 +15,7 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/lifecycle.h"
 #include "platform/services.h"
 #include "platform/terminal.h"
 #include "platform/terminal_internal.h"
@@ -347,7 +348,7 @@ TEST(PresenterOnPty, KeysTypedAheadAndLaterAllArriveAndTheTerminalAnswerIsNoKey)
     PtyRun run;
     // Typed before the program starts: a letter and a cursor key.
     StartOnPty(run, "x\x1b[A", [](int report) {
-        if (!TerminalStart()) _exit(3);
+        if (!StartTerminal()) _exit(3);
         ReportKeys(report, 4);
     });
     if (HasFatalFailure()) return;
@@ -365,7 +366,7 @@ TEST(PresenterOnPty, KeysTypedAheadAndLaterAllArriveAndTheTerminalAnswerIsNoKey)
 TEST(PresenterOnPty, KeysTypedWhileTheTerminalIsAskedAreKept) {
     PtyRun run;
     StartOnPty(run, "", [](int report) {
-        if (!TerminalStart()) _exit(3);
+        if (!StartTerminal()) _exit(3);
         ReportKeys(report, 2);
     });
     if (HasFatalFailure()) return;
@@ -382,7 +383,7 @@ TEST(PresenterOnPty, KeysTypedWhileTheTerminalIsAskedAreKept) {
 TEST(PresenterOnPty, KittyTerminalGetsTheGraphicsScreenAsAnImage) {
     PtyRun run;
     StartOnPty(run, "", [](int report) {
-        if (!TerminalStart()) _exit(3);
+        if (!StartTerminal()) _exit(3);
         SetScreenMode(EgaMode);
         GraphicsLine(0, 0, 639, 349, 14);
         TerminalPresent();
@@ -408,7 +409,7 @@ TEST(PresenterOnPty, KittyTerminalGetsTheGraphicsScreenAsAnImage) {
 TEST(PresenterOnPty, TheDrawingThatAnswersAKeyIsOneFrame) {
     PtyRun run;
     StartOnPty(run, "", [](int report) {
-        if (!TerminalStart()) _exit(3);
+        if (!StartTerminal()) _exit(3);
         PutText("READY", 10, 1, 0x07);
         std::string first = WaitKey();  // shows READY, then waits
         // Two changes, as a menu moves its highlight: they go out together
@@ -435,7 +436,7 @@ TEST(PresenterOnPty, TheDrawingThatAnswersAKeyIsOneFrame) {
 TEST(PresenterOnPty, LongWorkSeesEscWithoutWaitingAndIsNotShownEveryStep) {
     PtyRun run;
     StartOnPty(run, "", [](int report) {
-        if (!TerminalStart()) _exit(3);
+        if (!StartTerminal()) _exit(3);
         PutText("RUNNING", 10, 1, 0x07);
         // Each step changes the screen and checks for a key without waiting.
         long steps = 0;
@@ -472,7 +473,7 @@ TEST(PresenterOnPty, LongWorkSeesEscWithoutWaitingAndIsNotShownEveryStep) {
 // while it redraws, no frame shows the screen cleared, so the unchanged text
 // goes out once.
 void RedrawUntilEsc(int report) {
-    if (!TerminalStart()) _exit(3);
+    if (!StartTerminal()) _exit(3);
     PutText("RUNNING", 10, 1, 0x07);
     long steps = 0;
     do {
@@ -515,7 +516,7 @@ TEST(PresenterOnPty, FramesHeldWhileLongWorkRedrawsShowNoHalfDrawnScreen) {
 TEST(PresenterOnPty, LongWorkGetsAtMostThirtyFramesASecondAndTheLastFrame) {
     PtyRun run;
     StartOnPty(run, "", [](int report) {
-        if (!TerminalStart()) _exit(3);
+        if (!StartTerminal()) _exit(3);
         const long long start = MillisecondClock();
         long long now = start;
         long steps = 0;

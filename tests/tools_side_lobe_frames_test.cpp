@@ -27,6 +27,7 @@
 #include "engine/side_lobes.h"
 #include "platform/console.h"
 #include "platform/escape_codes.h"
+#include "platform/lifecycle.h"
 #include "platform/terminal.h"
 #include "platform/terminal_internal.h"
 #include "tests/reference_design.h"
@@ -54,7 +55,7 @@ constexpr int Runs = 4;
 // to its limit and ends by itself after thousands of trials. Each run's keys
 // are typed once the run before has reported its end.
 void RunMinimiser(int report) {
-    if (!TerminalStart()) _exit(3);
+    if (!StartTerminal()) _exit(3);
     for (int run = 0; run < Runs; ++run) {
         ResetState();
         SetDefaultOptions();
