@@ -134,7 +134,7 @@ void BM_GainTrialsOnTerminal24(benchmark::State& state) {
                 state.ResumeTiming();
                 HeadlessRun([&] {
                     const SearchVariable variable{VariableKind::Length, 12};
-                    trials += LineSearch(variable, start / 20, {MeritKind::Gain, 0}).Trials;
+                    trials += LineSearch(variable, start / 20, {MeritKind::Gain, 0, {}}).Trials;
                 });
             }
         }
