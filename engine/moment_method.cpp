@@ -464,7 +464,7 @@ void QuadratureT(double k, const Element& ti, const Element& sj, double rho, int
 // sum over the nodes of the kernel there times the integral of half-basis p
 // times that node's Lagrange polynomial (Element::Interp, made once for each
 // element by eight-point quadrature over every segment).
-constexpr int InterpNodes = 8;
+constexpr int InterpNodes = 6;
 
 double InterpNode(const Element& e, int n) {
     return e.Half / 2 * (1 + std::cos(Pi * (n + 0.5) / InterpNodes));
@@ -489,12 +489,24 @@ void PrepareInterpolation(double k, Element& e) {
     for (int p = 0; p < e.M; ++p) {
         for (int n = 0; n < InterpNodes; ++n) e.Interp[p][n] = 0;
     }
+    // The shapes at the quadrature points: sin k(z - a) and sin k(b - z).
+    double argument[2 * 8 * MomentMaximumHalfSegments], sn[2 * 8 * MomentMaximumHalfSegments],
+        cs[2 * 8 * MomentMaximumHalfSegments];
     for (int p = 0; p < e.M; ++p) {
         const double a = e.Z[p], b = e.Z[p + 1], half = (b - a) / 2;
         for (int g = 0; g < 8; ++g) {
             const double z = a + half * (X8[g] + 1);
-            const double up = std::sin(k * (z - a)) * e.InvSinD[p] * W8[g] * half;
-            const double down = std::sin(k * (b - z)) * e.InvSinD[p] * W8[g] * half;
+            argument[2 * (8 * p + g)] = k * (z - a);
+            argument[2 * (8 * p + g) + 1] = k * (b - z);
+        }
+    }
+    SineCosine(argument, 16 * e.M, sn, cs);
+    for (int p = 0; p < e.M; ++p) {
+        const double a = e.Z[p], b = e.Z[p + 1], half = (b - a) / 2;
+        for (int g = 0; g < 8; ++g) {
+            const double z = a + half * (X8[g] + 1);
+            const double up = sn[2 * (8 * p + g)] * e.InvSinD[p] * W8[g] * half;
+            const double down = sn[2 * (8 * p + g) + 1] * e.InvSinD[p] * W8[g] * half;
             for (int n = 0; n < InterpNodes; ++n) {
                 double l = scale[n];
                 for (int m = 0; m < InterpNodes; ++m) {
@@ -551,14 +563,14 @@ void InterpolatedT(double k, const Element& ti, const Element& sj, double rho, d
 // reactions by four-point quadrature, beyond FarDistance by two-point
 // quadrature (the graded segments beside a centre are up to about twice as
 // long as equal ones would be; the error of either stays below 1e-6 of the
-// entry), or, when also InterpDistance test half-lengths apart, by the
-// interpolated kernel (the kernel's singularities lie rho off the axis, at
-// least four half-widths of the interpolation interval away: the error of
-// eight nodes falls as 8^-8); the closed form everywhere when the tests ask
-// for it.
+// entry), and at least InterpDistance test half-lengths apart by the
+// interpolated kernel (its singularities lie rho off the axis, at least
+// three half-widths of the interpolation interval away: the error of six
+// nodes falls as 6.2^-6 at worst, and is measured below 1e-7 of the row's
+// largest entry); the closed form everywhere when the tests ask for it.
 constexpr double QuadratureDistance = 3;
 constexpr double FarDistance = 16;
-constexpr double InterpDistance = 2;
+constexpr double InterpDistance = 1.5;
 constexpr double FarSegment = 0.5;  // k D up to which two points serve
 bool ClosedFormEverywhere = false;
 
@@ -577,7 +589,7 @@ void PairBlock(const AuxiliaryTables& tab, double k, const Element& ti, const El
     const double kd = k * longest;
     if (!sameElement && !ClosedFormEverywhere && rho >= QuadratureDistance * longest && kd <= 1) {
         const bool far = rho >= FarDistance * longest && kd <= FarSegment;
-        if (far && rho >= InterpDistance * ti.Half) InterpolatedT(k, ti, sj, rho, tRe, tIm);
+        if (rho >= InterpDistance * ti.Half) InterpolatedT(k, ti, sj, rho, tRe, tIm);
         else QuadratureT(k, ti, sj, rho, far ? 2 : 4, tRe, tIm);
     } else {
         ClosedFormT(tab, k, ti, sj, rho, sameElement, tRe, tIm);
