@@ -182,6 +182,9 @@ struct Element {
     double Z[MomentMaximumHalfSegments + 1] = {};
     double SinD[MomentMaximumHalfSegments] = {}, CosD[MomentMaximumHalfSegments] = {},
            InvSinD[MomentMaximumHalfSegments] = {};
+    // Interp[p][n]: the integral of half-basis p (as T's rows take it) times
+    // the Lagrange polynomial of interpolation node n of the half element.
+    double Interp[MomentMaximumHalfSegments][8] = {};
     int M = 0;
     bool Uniform = true;   // all segments of one length
     double Longest = 0;    // segment
@@ -246,20 +249,57 @@ void ClosedFormT(const AuxiliaryTables& tab, double k, const Element& ti, const 
     static thread_local double uRe[Room], uIm[Room], vRe[Room], vIm[Room], pRe[Room], pIm[Room];
     const int combos = (mi + 1) * points;
     const double rr = rho * rho;
-    // The distinct values: every combination, or on one element the node
-    // differences d = p - q = -mj..mi+mj.
-    sameElement = sameElement && ti.Uniform;
-    const int distinct = sameElement ? mi + 2 * mj + 1 : combos;
+    // The distinct values: every combination; on one element of equal
+    // segments the node differences d = p - q = -mj..mi+mj; on one graded
+    // element the combinations with p >= |q| (node p at z_p against the point
+    // at w = -z_|q| is node |q| against -z_p, and against w = +z_q it is
+    // node q against +z_p seen from the other side: t changes sign, u and v
+    // trade places and so does the sign of sin kt).
+    const bool uniformSelf = sameElement && ti.Uniform;
+    const bool gradedSelf = sameElement && !ti.Uniform;
+    static thread_local int from[Room];
+    static thread_local bool flip[Room];
     static thread_local double argument[3 * Room], s[3 * Room], c[3 * Room];
     // The distances along the axis, then the arguments of every one.
     static thread_local double along[3 * Room];
-    if (sameElement) {
+    int distinct = 0;
+    if (uniformSelf) {
+        distinct = mi + 2 * mj + 1;
         for (int at = 0; at < distinct; ++at) along[at] = (at - mj) * ti.Z[1];  // uniform nodes
+        for (int p = 0; p <= mi; ++p) {
+            for (int q = 0; q < points; ++q) {
+                from[p * points + q] = p - (q - mj) + mj;
+                flip[p * points + q] = false;
+            }
+        }
     } else {
         double w[MaxPoints];
         for (int q = -mj; q <= mj; ++q) w[q + mj] = q >= 0 ? sj.Z[q] : -sj.Z[-q];
         for (int p = 0; p <= mi; ++p) {
-            for (int q = 0; q < points; ++q) along[p * points + q] = ti.Z[p] - w[q];
+            for (int q = 0; q < points; ++q) {
+                const int at = p * points + q;
+                const int node = q - mj;
+                if (gradedSelf && p < (node >= 0 ? node : -node)) continue;
+                from[at] = distinct;
+                flip[at] = false;
+                along[distinct++] = ti.Z[p] - w[q];
+            }
+        }
+        if (gradedSelf) {
+            for (int p = 0; p <= mi; ++p) {
+                for (int q = 0; q < points; ++q) {
+                    const int node = q - mj;
+                    if (p >= (node >= 0 ? node : -node)) continue;
+                    const int at = p * points + q;
+                    if (node >= 0) {
+                        from[at] = from[node * points + p + mj];
+                        flip[at] = true;
+                    } else {
+                        from[at] = from[-node * points - p + mj];
+                        flip[at] = false;
+                    }
+                }
+            }
         }
     }
     for (int at = 0; at < distinct; ++at) {
@@ -280,16 +320,22 @@ void ClosedFormT(const AuxiliaryTables& tab, double k, const Element& ti, const 
         ExpIntegralWith(tab, argument[distinct + at], s[distinct + at], c[distinct + at], eVRe[at],
                         eVIm[at]);
     }
-    for (int p = 0; p <= mi; ++p) {
-        for (int q = 0; q < points; ++q) {
-            const int at = p * points + q;
-            const int from = sameElement ? p - (q - mj) + mj : at;
-            uRe[at] = eURe[from];
-            uIm[at] = eUIm[from];
-            vRe[at] = eVRe[from];
-            vIm[at] = eVIm[from];
-            pRe[at] = c[2 * distinct + from];
-            pIm[at] = s[2 * distinct + from];
+    for (int at = 0; at < combos; ++at) {
+        const int f = from[at];
+        if (flip[at]) {
+            uRe[at] = eVRe[f];
+            uIm[at] = eVIm[f];
+            vRe[at] = eURe[f];
+            vIm[at] = eUIm[f];
+            pRe[at] = c[2 * distinct + f];
+            pIm[at] = -s[2 * distinct + f];
+        } else {
+            uRe[at] = eURe[f];
+            uIm[at] = eUIm[f];
+            vRe[at] = eVRe[f];
+            vIm[at] = eVIm[f];
+            pRe[at] = c[2 * distinct + f];
+            pIm[at] = s[2 * distinct + f];
         }
     }
     // Falling parts first, then the rising parts added.
@@ -329,6 +375,7 @@ constexpr double Gauss2W[2] = {1, 1};
 // T(p, q) as ClosedFormT gives it, by Gauss-Legendre quadrature over each
 // test segment: for elements far apart compared with their segments, where
 // e^{-jkR} / R is smooth along the test element.
+KORVANE_ARRAY_KERNEL
 void QuadratureT(double k, const Element& ti, const Element& sj, double rho, int order,
                  double* tRe, double* tIm) {
     const double* gaussX = order == 2 ? Gauss2X : Gauss4X;
@@ -409,19 +456,128 @@ void QuadratureT(double k, const Element& ti, const Element& sj, double rho, int
     }
 }
 
+
+// Far pairs: along a test element far from the source the kernel
+// e^{-jkR} / R of every source point is smooth (analytic within a strip of
+// half-width rho about the axis), so its polynomial through InterpNodes
+// Chebyshev points of the half element stands for it, and T(p, q) is the
+// sum over the nodes of the kernel there times the integral of half-basis p
+// times that node's Lagrange polynomial (Element::Interp, made once for each
+// element by eight-point quadrature over every segment).
+constexpr int InterpNodes = 6;
+
+double InterpNode(const Element& e, int n) {
+    return e.Half / 2 * (1 + std::cos(Pi * (n + 0.5) / InterpNodes));
+}
+
+void PrepareInterpolation(double k, Element& e) {
+    constexpr double X8[8] = {-0.9602898564975363, -0.7966664774136267, -0.5255324099163290,
+                              -0.1834346424956498, 0.1834346424956498,  0.5255324099163290,
+                              0.7966664774136267,  0.9602898564975363};
+    constexpr double W8[8] = {0.1012285362903763, 0.2223810344533745, 0.3137066458778873,
+                              0.3626837833783620, 0.3626837833783620, 0.3137066458778873,
+                              0.2223810344533745, 0.1012285362903763};
+    double node[InterpNodes], scale[InterpNodes];
+    for (int n = 0; n < InterpNodes; ++n) node[n] = InterpNode(e, n);
+    for (int n = 0; n < InterpNodes; ++n) {
+        double d = 1;
+        for (int m = 0; m < InterpNodes; ++m) {
+            if (m != n) d *= node[n] - node[m];
+        }
+        scale[n] = 1 / d;
+    }
+    for (int p = 0; p < e.M; ++p) {
+        for (int n = 0; n < InterpNodes; ++n) e.Interp[p][n] = 0;
+    }
+    // The shapes at the quadrature points: sin k(z - a) and sin k(b - z).
+    double argument[2 * 8 * MomentMaximumHalfSegments], sn[2 * 8 * MomentMaximumHalfSegments],
+        cs[2 * 8 * MomentMaximumHalfSegments];
+    for (int p = 0; p < e.M; ++p) {
+        const double a = e.Z[p], b = e.Z[p + 1], half = (b - a) / 2;
+        for (int g = 0; g < 8; ++g) {
+            const double z = a + half * (X8[g] + 1);
+            argument[2 * (8 * p + g)] = k * (z - a);
+            argument[2 * (8 * p + g) + 1] = k * (b - z);
+        }
+    }
+    SineCosine(argument, 16 * e.M, sn, cs);
+    for (int p = 0; p < e.M; ++p) {
+        const double a = e.Z[p], b = e.Z[p + 1], half = (b - a) / 2;
+        for (int g = 0; g < 8; ++g) {
+            const double z = a + half * (X8[g] + 1);
+            const double up = sn[2 * (8 * p + g)] * e.InvSinD[p] * W8[g] * half;
+            const double down = sn[2 * (8 * p + g) + 1] * e.InvSinD[p] * W8[g] * half;
+            for (int n = 0; n < InterpNodes; ++n) {
+                double l = scale[n];
+                for (int m = 0; m < InterpNodes; ++m) {
+                    if (m != n) l *= z - node[m];
+                }
+                e.Interp[p][n] += down * l;
+                if (p + 1 < e.M) e.Interp[p + 1][n] += up * l;
+            }
+        }
+    }
+}
+
+KORVANE_ARRAY_KERNEL
+void InterpolatedT(double k, const Element& ti, const Element& sj, double rho, double* tRe,
+                   double* tIm) {
+    const int mi = ti.M, mj = sj.M;
+    const int points = 2 * mj + 1;
+    constexpr int Room = InterpNodes * MaxPoints;
+    double kr[Room], invR[Room], s[Room], c[Room];
+    double w[MaxPoints];
+    for (int q = -mj; q <= mj; ++q) w[q + mj] = q >= 0 ? sj.Z[q] : -sj.Z[-q];
+    const double rr = rho * rho;
+    for (int n = 0; n < InterpNodes; ++n) {
+        const double z = InterpNode(ti, n);
+        for (int q = 0; q < points; ++q) {
+            const double t = z - w[q];
+            const double r = std::sqrt(rr + t * t);
+            kr[n * points + q] = k * r;
+            invR[n * points + q] = 2 / r;
+        }
+    }
+    SineCosine(kr, InterpNodes * points, s, c);
+    for (int at = 0; at < InterpNodes * points; ++at) {
+        s[at] *= invR[at];
+        c[at] *= invR[at];
+    }
+    for (int p = 0; p < mi; ++p) {
+        double* rowRe = tRe + p * points;
+        double* rowIm = tIm + p * points;
+        for (int q = 0; q < points; ++q) rowRe[q] = rowIm[q] = 0;
+        for (int n = 0; n < InterpNodes; ++n) {
+            const double f = ti.Interp[p][n];
+            const double* sn = s + n * points;
+            const double* cs = c + n * points;
+            for (int q = 0; q < points; ++q) {
+                rowRe[q] += f * sn[q];
+                rowIm[q] += f * cs[q];
+            }
+        }
+    }
+}
+
 // Elements at least this many of their longest segments apart take their
 // reactions by four-point quadrature, beyond FarDistance by two-point
 // quadrature (the graded segments beside a centre are up to about twice as
 // long as equal ones would be; the error of either stays below 1e-6 of the
-// entry); the closed form everywhere when the tests ask for it.
+// entry), and at least InterpDistance test half-lengths apart by the
+// interpolated kernel (its singularities lie rho off the axis, at least
+// three half-widths of the interpolation interval away: the error of six
+// nodes falls as 6.2^-6 at worst, and is measured below 1e-7 of the row's
+// largest entry); the closed form everywhere when the tests ask for it.
 constexpr double QuadratureDistance = 3;
 constexpr double FarDistance = 16;
+constexpr double InterpDistance = 1.5;
 constexpr double FarSegment = 0.5;  // k D up to which two points serve
 bool ClosedFormEverywhere = false;
 
 // The reactions of the unknowns of test element ti (rows) with those of
 // source element sj (columns) at distance rho between their axes, into the
 // matrix at (ti.First, sj.First), and into its transposed place as well.
+KORVANE_ARRAY_KERNEL
 void PairBlock(const AuxiliaryTables& tab, double k, const Element& ti, const Element& sj,
                double rho, bool sameElement) {
     const int mi = ti.M, mj = sj.M;
@@ -432,7 +588,9 @@ void PairBlock(const AuxiliaryTables& tab, double k, const Element& ti, const El
     // to FarSegment for two points, 1 for four).
     const double kd = k * longest;
     if (!sameElement && !ClosedFormEverywhere && rho >= QuadratureDistance * longest && kd <= 1) {
-        QuadratureT(k, ti, sj, rho, rho >= FarDistance * longest && kd <= FarSegment ? 2 : 4, tRe, tIm);
+        const bool far = rho >= FarDistance * longest && kd <= FarSegment;
+        if (rho >= InterpDistance * ti.Half) InterpolatedT(k, ti, sj, rho, tRe, tIm);
+        else QuadratureT(k, ti, sj, rho, far ? 2 : 4, tRe, tIm);
     } else {
         ClosedFormT(tab, k, ti, sj, rho, sameElement, tRe, tIm);
     }
@@ -738,7 +896,8 @@ void SetMomentSegmentation(int fixedHalfSegments, int refinement) {
 int MomentHalfSegments(double wavelength, double h, double a, int elements) {
     if (FixedHalfSegments > 0) return FixedHalfSegments;
     const int few = elements < MomentFewElements ? MomentFewElements : elements;
-    const double perWavelength = MomentSegmentsPerWavelength * static_cast<double>(MaxElements) / few;
+    const double perWavelength =
+        MomentSegmentsPerWavelength * 2.0 * MomentFewElements / (few + MomentFewElements);
     int m = static_cast<int>(std::ceil(h / (wavelength / perWavelength) - 1e-9));
     if (m < MomentMinimumHalfSegments) m = MomentMinimumHalfSegments;
     m *= Refinement;
@@ -799,6 +958,7 @@ void MomentMethodEvaluate(bool reuse) {
             e.CosD[p] = std::cos(k * (e.Z[p + 1] - e.Z[p]));
             e.InvSinD[p] = 1 / e.SinD[p];
         }
+        PrepareInterpolation(k, e);
         e.First = unknowns;
         unknowns += m;
         if (Inputs.M[i] != m) all = true;

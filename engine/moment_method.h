@@ -16,11 +16,11 @@
 // 1 V at the centre node of the driven element (element 2) excites it.
 //
 // Segmentation rule: each half element gets M_i = ceil(h_i / (wavelength /
-// S)) segments with S = MomentSegmentsPerWavelength * 24 / max(N, 12) for N
-// elements: a uniform segment of at most a 48th of a wavelength up to 12
-// elements, falling to a 24th at 24 (12 down to 6 per half of a half-wave
-// element, so that one evaluation of a long beam stays under a
-// millisecond), at least MomentMinimumHalfSegments and at most
+// S)) segments with S = MomentSegmentsPerWavelength * 24 / (max(N, 12) + 12)
+// for N elements: a uniform segment of at most a 48th of a wavelength up to
+// 12 elements, falling to a 32nd at 24 (8 per half of a half-wave element,
+// so that one evaluation of a long beam stays under a millisecond), at
+// least MomentMinimumHalfSegments and at most
 // MomentMaximumHalfSegments; if a uniform segment would then be shorter than
 // MomentShortestSegmentInRadii radii (the reduced kernel's filament is no
 // longer a fair picture of the tube's current), M_i is lowered to the
@@ -35,8 +35,8 @@
 // current falls steeply towards an open end; the graded segments give with
 // 6 per half element what equal ones give with about 30. Doubling the
 // segments moves the gain of the reference designs by at most 0.01 dB and
-// the feed impedance by at most 0.45 ohm, except on the 24-element beam
-// (0.05 dB and 1.5 ohms at its 24th of a wavelength).
+// the feed impedance by at most 0.45 ohm (the 24-element beam, at its 32nd
+// of a wavelength, 0.01 dB and 0.3 ohm).
 //
 // With one segment per half element (one basis function per element) the
 // method is the induced-EMF method with the mutual impedances integrated
@@ -47,7 +47,7 @@
 
 #include "core/design_state.h"
 
-constexpr int MomentSegmentsPerWavelength = 24;
+constexpr int MomentSegmentsPerWavelength = 48;
 constexpr int MomentMinimumHalfSegments = 2;
 constexpr int MomentMaximumHalfSegments = 32;
 constexpr int MomentFewElements = 12;

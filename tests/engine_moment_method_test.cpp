@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "core/design_file.h"
@@ -233,13 +234,8 @@ TEST_F(MomentTest, DoublingTheSegmentsMovesTheResultsLittle) {
         std::printf("%-12s %3d unknowns: doubled moves gain %+.3f dB, Zin %+.2f %+.2fj ohm, F/B %+.2f dB\n",
                     name.c_str(), unknowns, doubled.Gain - rule.Gain, doubled.ZinReal - rule.ZinReal,
                     doubled.ZinImag - rule.ZinImag, doubled.FrontToBack - rule.FrontToBack);
-        // The aims are 0.02 dB and 0.5 ohm. The 24-element design, whose
-        // rule falls to a 24th of a wavelength for speed, moves 0.05 dB and
-        // 1.5 ohms (its F/B of 24 dB by 1.2 dB); it is held to that.
-        const bool coarse = name == "24 elements";
-        EXPECT_LT(std::fabs(doubled.Gain - rule.Gain), coarse ? 0.06 : 0.02) << name;
-        EXPECT_LT(std::hypot(doubled.ZinReal - rule.ZinReal, doubled.ZinImag - rule.ZinImag),
-                  coarse ? 1.7 : 0.5)
+        EXPECT_LT(std::fabs(doubled.Gain - rule.Gain), 0.02) << name;
+        EXPECT_LT(std::hypot(doubled.ZinReal - rule.ZinReal, doubled.ZinImag - rule.ZinImag), 0.5)
             << name;
     }
 }
@@ -353,6 +349,44 @@ TEST_F(MomentTest, QuadratureOfDistantPairsAgreesWithTheClosedForm) {
         EXPECT_NEAR(mixed.ZinImag, closed.ZinImag, 1e-3) << name;
         EXPECT_NEAR(mixed.Gain, closed.Gain, 1e-4) << name;
         EXPECT_NEAR(mixed.FrontToBack, closed.FrontToBack, 1e-3) << name;
+    }
+}
+
+// Entry by entry: every reaction taken by quadrature or by the interpolated
+// kernel against the closed form, at the rule's segments and at twice them.
+TEST_F(MomentTest, EveryDistantReactionAgreesWithTheClosedForm) {
+    for (const char* name : {"24 elements", "BEAM20M", "YAGI6M2"}) {
+        for (int refinement : {1, 2}) {
+            ResetState();
+            ASSERT_TRUE(LoadReference(name)) << name;
+            SetMomentSegmentation(0, refinement);
+            SetMomentClosedFormEverywhere(true);
+            Evaluate(EngineModel::MomentMethod);
+            const int n = MomentUnknowns();
+            std::vector<double> closedRe(n * n), closedIm(n * n);
+            for (int r = 0; r < n; ++r) {
+                for (int c = 0; c < n; ++c) MomentMatrixEntry(r, c, closedRe[r * n + c], closedIm[r * n + c]);
+            }
+            SetMomentClosedFormEverywhere(false);
+            Evaluate(EngineModel::MomentMethod);
+            ASSERT_EQ(MomentUnknowns(), n) << name;
+            double worst = 0;
+            for (int r = 0; r < n; ++r) {
+                double largest = 0;
+                for (int c = 0; c < n; ++c) {
+                    largest = std::fmax(largest, std::hypot(closedRe[r * n + c], closedIm[r * n + c]));
+                }
+                for (int c = 0; c < n; ++c) {
+                    double re, im;
+                    MomentMatrixEntry(r, c, re, im);
+                    worst = std::fmax(worst, std::hypot(re - closedRe[r * n + c], im - closedIm[r * n + c]) /
+                                                 largest);
+                }
+            }
+            std::printf("%-12s x%d: largest departure %.2e of the row's largest entry\n", name, refinement,
+                        worst);
+            EXPECT_LT(worst, 1e-6) << name << " x" << refinement;
+        }
     }
 }
 
