@@ -35,7 +35,11 @@ const CalcProgram Program{
               "(a list of [real, imag] per element, amperes per volt of drive)"},
              {"--nec2c", Kind::Flag, nullptr,
               "run nec2c (NEC-2) on the design and print its input impedance, "
-              "gain and front-to-back ratio beside KORVANE's, with the differences"},
+              "gain and front-to-back ratio beside KORVANE's, with the differences; with "
+              "--json one object with model, frequency_mhz, elements, korvane, nec2 and "
+              "difference (each with zin_real, zin_imag, gain_dbi, front_to_back_db) and "
+              "nec2_deck (segments_per_half_wave, shortest_segment_radii, extended_kernel, "
+              "front_to_back_resolved)"},
          },
          "Evaluates the KORVANE design in FILE and prints its frequency, element count,\n"
          "input impedance, forward gain (dBi) and front-to-back ratio (dB).\n"
@@ -70,8 +74,9 @@ const CalcProgram Program{
              {"--target", Kind::Number, "R", "the line impedance, ohms, up to 1000"},
              {"--json", Kind::Flag, nullptr,
               "one object with model, type, ok, arm_length_m, arm_diameter_m, "
-              "arm_spacing_m, target_ohms, capacitance_pf, reactance_ohms, step_up, "
-              "line_impedance_ohms (null where there is no value), and sweep"},
+              "arm_spacing_m, target_ohms, capacitance_pf, series_inductance_nh (the "
+              "inductance a match left with negative reactance needs), reactance_ohms, "
+              "step_up, line_impedance_ohms (null where there is no value), and sweep"},
              {"--from", Kind::Number, "F1", "with --to: the matched sweep's first frequency, MHz"},
              {"--to", Kind::Number, "F2", "with --from: its last frequency, MHz"},
              {"--points", Kind::Number, "N", "with --from and --to: its points (default 101)"},
@@ -147,7 +152,11 @@ const CalcProgram Program{
              {"--json", Kind::Flag, nullptr,
               "the report as one JSON object (keys model, out, maximise, band_mhz, z0, seed, "
               "threads, evaluations, seconds, interrupted, timed_out, improved, requires, "
-              "start, result) instead of the table"},
+              "start, result) instead of the table; requires lists goal, start, result "
+              "and met per requirement; start and result hold objective (the maximised "
+              "figure), violation (the weighted sum of the requirements' misses) and "
+              "points, per band frequency frequency_mhz, gain_dbi, front_to_back_db, swr, "
+              "zin_real, zin_imag and side_lobe_db"},
          },
          "Varies many element lengths and positions of the design in FILE at once and\n"
          "writes the best design found to OUT.KVN. Every goal is scored at each band\n"
@@ -229,7 +238,8 @@ const CalcProgram Program{
               "also draw the gain and F/B distributions as histograms"},
              {"--json", Kind::Flag, nullptr,
               "one object (keys model, samples, refused, length_mm, position_mm, band_mhz, "
-              "gain_dbi, front_to_back_db, swr with p5, p50, p95, and sensitivity per element)"},
+              "gain_dbi, front_to_back_db, swr with p5, p50, p95, and sensitivity: per "
+              "element element, gain_db_per_mm and front_to_back_db_per_mm)"},
          },
          "N designs with every element length drawn from a normal distribution about\n"
          "its value with standard deviation A mm and every position with B mm. For each\n"

@@ -29,6 +29,7 @@ bool WriteTouchstone(const std::string& name, const std::string& design, double 
     out << "! KORVANE frequency sweep of " << design << "\n";
     out << "! S11: the driven element's input reflection against " << CalcShortNumber(z0)
         << " ohms\n";
+    if (State.Model != EngineModel::InducedEmf) out << "! model: " << CalcModelText() << "\n";
     out << "# MHZ S RI R " << CalcShortNumber(static_cast<float>(z0)) << "\n";
     for (const SweepRow& row : rows) {
         out << CalcShortNumber(row.Frequency) << " "

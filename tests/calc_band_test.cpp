@@ -115,6 +115,9 @@ TEST_F(CalcBand, GeneratedDesignsLieInsideTheModel) {
     const DesignRecord bare = State.Design;
     ASSERT_TRUE(Load("B.KVN"));
     for (int i = 1; i <= 5; ++i) EXPECT_GT(State.Design.ElementLength[i], bare.ElementLength[i]);
+    // The comments say which boom the lengths allow for, never a boom of 0 m.
+    EXPECT_EQ(bare.Comments, "element diameter 0.004 m, no boom correction");
+    EXPECT_EQ(State.Design.Comments, "element diameter 0.004 m, boom diameter 0.02 m");
 }
 
 // A file name with a quote or a backslash is escaped in the JSON reports.

@@ -139,4 +139,63 @@ TEST_F(CalcOutput, OutputFilesAreWrittenWholeOrNotAtAll) {
     }
 }
 
+// Every key of a JSON output is named in the subcommand's --help, so that a
+// user reading the help can rely on the keys found there.
+std::set<std::string> JsonKeys(const std::string& json) {
+    std::set<std::string> keys;
+    for (size_t at = 0; (at = json.find("\": ", at)) != std::string::npos; ++at) {
+        const size_t open = json.rfind('"', at - 1);
+        if (open != std::string::npos) keys.insert(json.substr(open + 1, at - open - 1));
+    }
+    return keys;
+}
+
+bool NamesWord(const std::string& text, const std::string& word) {
+    auto inWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = 0; (at = text.find(word, at)) != std::string::npos; ++at) {
+        const bool before = at > 0 && inWord(text[at - 1]);
+        const bool after = at + word.size() < text.size() && inWord(text[at + word.size()]);
+        if (!before && !after) return true;
+    }
+    return false;
+}
+
+TEST_F(CalcOutput, HelpNamesEveryJsonKey) {
+    struct Case {
+        const char* Help;
+        const char* Arguments;
+        bool NeedsNec2c;
+    };
+    const Case cases[] = {
+        {"--help", "--json REF.KVN", false},
+        {"--help", "--nec2c --json REF.KVN", true},
+        {"pattern --help", "pattern --json REF.KVN", false},
+        {"match --help", "match folded REF.KVN --json --from 143 --to 145 --points 3", false},
+        {"generate --help", "generate --mhz 145 --elements 5 --diameter 0.006 --out G.KVN --json",
+         false},
+        {"tolerance --help", "tolerance REF.KVN --length-mm 1 --position-mm 1 --samples 20 --json",
+         false},
+        {"optimise --help",
+         "optimise REF.KVN --out O.KVN --require swr\\<=2 --evaluations 200 --threads 1 --json",
+         false},
+    };
+    const bool haveNec2c = std::system("command -v nec2c >/dev/null 2>&1") == 0;
+    int checked = 0;
+    for (const Case& c : cases) {
+        if (c.NeedsNec2c && !haveNec2c) continue;
+        SCOPED_TRACE(c.Arguments);
+        const CalcRun help = Calc(c.Help);
+        ASSERT_EQ(help.Status, 0) << help.Err;
+        const CalcRun run = Calc(c.Arguments);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const std::set<std::string> keys = JsonKeys(run.Out);
+        ASSERT_GE(keys.size(), 5u) << run.Out;
+        for (const std::string& key : keys) {
+            EXPECT_TRUE(NamesWord(help.Out, key)) << key << " is not named by " << c.Help;
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 6);
+}
+
 }  // namespace

@@ -81,6 +81,39 @@ TEST_F(CalcSweepMatch, SweepLeavesOutFrequenciesOutsideTheModel) {
     EXPECT_NE(none.Err.find("NO FREQUENCY"), std::string::npos);
 }
 
+// Figures of the moment method are never taken for the default model's: the
+// match's text and the Touchstone file name the model, as the evaluation's
+// text does; the default model's outputs stay as they were.
+TEST_F(CalcSweepMatch, TextAndTouchstoneNameTheMomentMethod) {
+    struct Case {
+        const char* Model;
+        bool Named;
+    };
+    for (const Case c : {Case{"", false}, Case{"--model emf", false}, Case{"--model mom", true}}) {
+        SCOPED_TRACE(c.Model);
+        const CalcRun match = Calc(std::string("match gamma REF.KVN ") + c.Model);
+        ASSERT_EQ(match.Status, 0) << match.Err;
+        const auto lines = TextLines(match.Out);
+        ASSERT_GE(lines.size(), 7u);
+        EXPECT_EQ(lines[0], "Match: GAMMA");
+        EXPECT_EQ(match.Out.find("Model: moment-method\n") != std::string::npos, c.Named)
+            << match.Out;
+
+        std::filesystem::remove(dir_ + "/OUT.S1P");
+        const CalcRun sweep = Calc(std::string("sweep REF.KVN --from 143 --to 145 --points 3 ") +
+                                   "--touchstone OUT.S1P " + c.Model);
+        ASSERT_EQ(sweep.Status, 0) << sweep.Err;
+        std::ifstream in(dir_ + "/OUT.S1P");
+        std::string comments;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line[0] == '!') comments += line + "\n";
+        }
+        EXPECT_NE(comments.find("! KORVANE frequency sweep of REF.KVN"), std::string::npos);
+        EXPECT_EQ(comments.find("! model: moment-method\n") != std::string::npos, c.Named)
+            << comments;
+    }
+}
+
 TEST_F(CalcSweepMatch, TouchstoneHoldsTheReflection) {
     const CalcRun run = Calc("sweep REF.KVN --from 143 --to 145 --points 3 --touchstone OUT.S1P");
     ASSERT_EQ(run.Status, 0) << run.Err;

@@ -92,7 +92,12 @@ bool GenerateLongYagi(double mhz, int elements, double diameter, double boomDiam
     std::snprintf(text, sizeof text, "%d-element long Yagi for %g MHz", elements, mhz);
     design.Title = text;
     design.Source = "DL6WU long-Yagi rules";
-    std::snprintf(text, sizeof text, "element diameter %g m, boom %g m", diameter, boomDiameter);
+    if (boomDiameter > 0) {
+        std::snprintf(text, sizeof text, "element diameter %g m, boom diameter %g m", diameter,
+                      boomDiameter);
+    } else {
+        std::snprintf(text, sizeof text, "element diameter %g m, no boom correction", diameter);
+    }
     design.Comments = text;
 
     // Inside the engine's model at its frequency.
