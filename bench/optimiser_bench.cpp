@@ -6,9 +6,7 @@
 // of the side-lobe minimiser (quick evaluation and the E-plane scan shown on
 // the linear plot's screen).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +23,7 @@
 #include "platform/terminal_internal.h"
 #include "tests/reference_design.h"
 #include "tests/support/headless.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tools/optimiser.h"
 #include "ui/linear_plot.h"
 
@@ -71,14 +70,7 @@ BENCHMARK(BM_GainOptimiseDirectorLength24)->ComputeStatistics("min", Fastest);
 class OnPseudoTerminal {
   public:
     OnPseudoTerminal() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        ioctl(master_, TIOCSWINSZ, &size);
-        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-        if (slave_ < 0) return;
+        if (!OpenPseudoTerminal(master_, slave_)) return;
         std::fflush(nullptr);
         savedIn_ = dup(STDIN_FILENO);
         savedOut_ = dup(STDOUT_FILENO);
