@@ -23,17 +23,13 @@ const std::string Reference =
     " .92          .7           .006 \r\n"
     " 144 \r\n";
 
-class CalcSweepMatch : public ::testing::Test {
+class CalcSweepMatch : public CalcFolderTest {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/korvane_sweep_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        CalcFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         std::ofstream(dir_ + "/REF.KVN", std::ios::binary) << Reference;
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    CalcRun Calc(const std::string& arguments) { return RunCalc(dir_, arguments); }
-    std::string dir_;
 };
 
 double Swr(double r, double x, double z0) {
