@@ -35,6 +35,25 @@ void LoadDesign() {
     PutTwentyFourElementDesign();
 }
 
+// A gain optimisation of director 10's length (element 12) from start, 1/20
+// steps, to the parabolic finish: the trials it made.
+long GainOptimiseDirectorLength(float start) {
+    long trials = 0;
+    HeadlessRun([&] {
+        const SearchVariable variable{VariableKind::Length, 12};
+        trials = LineSearch(variable, start / 20, {MeritKind::Gain, 0, {}}).Trials;
+    });
+    return trials;
+}
+
+// The trials of all the runs, a second and a run.
+void CountTrials(benchmark::State& state, long trials) {
+    state.counters["trials_per_second"] =
+        benchmark::Counter(static_cast<double>(trials), benchmark::Counter::kIsRate);
+    state.counters["trials_per_run"] =
+        static_cast<double>(trials) / static_cast<double>(std::max<long>(state.iterations(), 1));
+}
+
 // Director 10 (element 12): gain optimisation of its length from the design's
 // value, 1/20 steps, to the parabolic finish. The trials of one run are
 // counted by the evaluations the search makes.
@@ -52,15 +71,9 @@ void BM_GainOptimiseDirectorLength24(benchmark::State& state) {
         State.Design.ElementLength[12] = start;
         CalculateDesign();
         state.ResumeTiming();
-        HeadlessRun([&] {
-            const SearchVariable variable{VariableKind::Length, 12};
-            trials += LineSearch(variable, start / 20, {MeritKind::Gain, 0, {}}).Trials;
-        });
+        trials += GainOptimiseDirectorLength(start);
     }
-    state.counters["trials_per_second"] =
-        benchmark::Counter(static_cast<double>(trials), benchmark::Counter::kIsRate);
-    state.counters["trials_per_run"] =
-        static_cast<double>(trials) / static_cast<double>(state.iterations());
+    CountTrials(state, trials);
     HeadlessStop();
 }
 BENCHMARK(BM_GainOptimiseDirectorLength24)->ComputeStatistics("min", Fastest);
@@ -124,17 +137,11 @@ void BM_GainTrialsOnTerminal24(benchmark::State& state) {
                 State.Design.ElementLength[12] = start;
                 CalculateDesign();
                 state.ResumeTiming();
-                HeadlessRun([&] {
-                    const SearchVariable variable{VariableKind::Length, 12};
-                    trials += LineSearch(variable, start / 20, {MeritKind::Gain, 0, {}}).Trials;
-                });
+                trials += GainOptimiseDirectorLength(start);
             }
         }
     }
-    state.counters["trials_per_second"] =
-        benchmark::Counter(static_cast<double>(trials), benchmark::Counter::kIsRate);
-    state.counters["trials_per_run"] =
-        static_cast<double>(trials) / static_cast<double>(std::max<long>(state.iterations(), 1));
+    CountTrials(state, trials);
     HeadlessStop();
 }
 BENCHMARK(BM_GainTrialsOnTerminal24)->ComputeStatistics("min", Fastest);
