@@ -36,8 +36,13 @@ void LoadDesign() {
 }
 
 // A gain optimisation of director 10's length (element 12) from start, 1/20
-// steps, to the parabolic finish: the trials it made.
-long GainOptimiseDirectorLength(float start) {
+// steps, to the parabolic finish: the trials it made. Called with the timing
+// paused; the length is put back to start and the design calculated before
+// the timing resumes.
+long GainOptimiseDirectorLength(benchmark::State& state, float start) {
+    State.Design.ElementLength[12] = start;
+    CalculateDesign();
+    state.ResumeTiming();
     long trials = 0;
     HeadlessRun([&] {
         const SearchVariable variable{VariableKind::Length, 12};
@@ -68,10 +73,7 @@ void BM_GainOptimiseDirectorLength24(benchmark::State& state) {
         // an empty script too often, which many runs together would do.
         HeadlessStop();
         HeadlessStart();
-        State.Design.ElementLength[12] = start;
-        CalculateDesign();
-        state.ResumeTiming();
-        trials += GainOptimiseDirectorLength(start);
+        trials += GainOptimiseDirectorLength(state, start);
     }
     CountTrials(state, trials);
     HeadlessStop();
@@ -134,10 +136,7 @@ void BM_GainTrialsOnTerminal24(benchmark::State& state) {
         } else {
             for (auto _ : state) {
                 state.PauseTiming();
-                State.Design.ElementLength[12] = start;
-                CalculateDesign();
-                state.ResumeTiming();
-                trials += GainOptimiseDirectorLength(start);
+                trials += GainOptimiseDirectorLength(state, start);
             }
         }
     }
