@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/design_state.h"
+#include "core/options_file.h"
 
 // Three 6 mm elements at frequency (MHz), lengths and positions in metres.
 inline void PutThreeElementDesign(float frequency, const float (&lengths)[3],
@@ -23,6 +24,15 @@ inline void PutThreeElementDesign(float frequency, const float (&lengths)[3],
 
 inline void PutReferenceDesign() {
     PutThreeElementDesign(144, {1.04f, 0.98f, 0.92f}, {0, 0.4f, 0.7f});
+}
+
+// A fresh State with the default options, the EGA (or else the CGA) graphics
+// screen and the reference design: the start of a plot on either screen.
+inline void StartReferenceDesign(bool ega) {
+    ResetState();
+    SetDefaultOptions();
+    State.EgaGraphics = ega ? True : False;
+    PutReferenceDesign();
 }
 
 // A long 2 m beam at 144 MHz: reflector, driven element and 22 tapering
