@@ -6,9 +6,7 @@
 // of the side-lobe minimiser (quick evaluation and the E-plane scan shown on
 // the linear plot's screen).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +23,7 @@
 #include "platform/terminal_internal.h"
 #include "tests/reference_design.h"
 #include "tests/support/headless.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tools/optimiser.h"
 #include "ui/linear_plot.h"
 
@@ -34,6 +33,30 @@ void LoadDesign() {
     ResetState();
     SetDefaultOptions();
     PutTwentyFourElementDesign();
+}
+
+// A gain optimisation of director 10's length (element 12) from start, 1/20
+// steps, to the parabolic finish: the trials it made. Called with the timing
+// paused; the length is put back to start and the design calculated before
+// the timing resumes.
+long GainOptimiseDirectorLength(benchmark::State& state, float start) {
+    State.Design.ElementLength[12] = start;
+    CalculateDesign();
+    state.ResumeTiming();
+    long trials = 0;
+    HeadlessRun([&] {
+        const SearchVariable variable{VariableKind::Length, 12};
+        trials = LineSearch(variable, start / 20, {MeritKind::Gain, 0, {}}).Trials;
+    });
+    return trials;
+}
+
+// The trials of all the runs, a second and a run.
+void CountTrials(benchmark::State& state, long trials) {
+    state.counters["trials_per_second"] =
+        benchmark::Counter(static_cast<double>(trials), benchmark::Counter::kIsRate);
+    state.counters["trials_per_run"] =
+        static_cast<double>(trials) / static_cast<double>(std::max<long>(state.iterations(), 1));
 }
 
 // Director 10 (element 12): gain optimisation of its length from the design's
@@ -50,18 +73,9 @@ void BM_GainOptimiseDirectorLength24(benchmark::State& state) {
         // an empty script too often, which many runs together would do.
         HeadlessStop();
         HeadlessStart();
-        State.Design.ElementLength[12] = start;
-        CalculateDesign();
-        state.ResumeTiming();
-        HeadlessRun([&] {
-            const SearchVariable variable{VariableKind::Length, 12};
-            trials += LineSearch(variable, start / 20, {MeritKind::Gain, 0, {}}).Trials;
-        });
+        trials += GainOptimiseDirectorLength(state, start);
     }
-    state.counters["trials_per_second"] =
-        benchmark::Counter(static_cast<double>(trials), benchmark::Counter::kIsRate);
-    state.counters["trials_per_run"] =
-        static_cast<double>(trials) / static_cast<double>(state.iterations());
+    CountTrials(state, trials);
     HeadlessStop();
 }
 BENCHMARK(BM_GainOptimiseDirectorLength24)->ComputeStatistics("min", Fastest);
@@ -71,14 +85,7 @@ BENCHMARK(BM_GainOptimiseDirectorLength24)->ComputeStatistics("min", Fastest);
 class OnPseudoTerminal {
   public:
     OnPseudoTerminal() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        ioctl(master_, TIOCSWINSZ, &size);
-        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-        if (slave_ < 0) return;
+        if (!OpenPseudoTerminal(master_, slave_)) return;
         std::fflush(nullptr);
         savedIn_ = dup(STDIN_FILENO);
         savedOut_ = dup(STDOUT_FILENO);
@@ -129,20 +136,11 @@ void BM_GainTrialsOnTerminal24(benchmark::State& state) {
         } else {
             for (auto _ : state) {
                 state.PauseTiming();
-                State.Design.ElementLength[12] = start;
-                CalculateDesign();
-                state.ResumeTiming();
-                HeadlessRun([&] {
-                    const SearchVariable variable{VariableKind::Length, 12};
-                    trials += LineSearch(variable, start / 20, {MeritKind::Gain, 0, {}}).Trials;
-                });
+                trials += GainOptimiseDirectorLength(state, start);
             }
         }
     }
-    state.counters["trials_per_second"] =
-        benchmark::Counter(static_cast<double>(trials), benchmark::Counter::kIsRate);
-    state.counters["trials_per_run"] =
-        static_cast<double>(trials) / static_cast<double>(std::max<long>(state.iterations(), 1));
+    CountTrials(state, trials);
     HeadlessStop();
 }
 BENCHMARK(BM_GainTrialsOnTerminal24)->ComputeStatistics("min", Fastest);

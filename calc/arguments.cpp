@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "calc/common.h"
+#include "core/text_parts.h"
 
 namespace {
 
@@ -40,16 +41,7 @@ const CalcArguments::Given* GivenOption(const CalcArguments& arguments, const st
 }
 
 std::vector<std::string> Choices(const CalcOption& option) {
-    std::vector<std::string> choices;
-    const std::string all = option.Value ? option.Value : "";
-    size_t start = 0;
-    for (;;) {
-        const size_t bar = all.find('|', start);
-        choices.push_back(all.substr(start, bar - start));
-        if (bar == std::string::npos) break;
-        start = bar + 1;
-    }
-    return choices;
+    return TextParts(option.Value ? option.Value : "", '|');
 }
 
 bool SameCaseBlind(const std::string& a, const std::string& b) {

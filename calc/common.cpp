@@ -11,6 +11,7 @@
 #include "core/design_state.h"
 #include "engine/model_check.h"
 #include "platform/files.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -144,4 +145,14 @@ std::string CalcModelName() {
 
 std::string CalcModelText() {
     return State.Model == EngineModel::MomentMethod ? "moment-method" : "induced-EMF";
+}
+
+int CalcWriteDesign(const std::string& out, const DesignRecord& design) {
+    DesignFileRecord record;
+    record.Design = design;
+    record.Design.LastSaved = DateText();
+    record.Results = State.Results;
+    if (ReplaceFileWhole(out, WriteDesignFile(record)) != 0)
+        return CalcFail(out, "CANNOT BE WRITTEN");
+    return 0;
 }

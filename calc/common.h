@@ -5,8 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "core/design_state.h"
+
 // "korvane-calc: SUBJECT: REASON" on standard error; returns exit status 1.
 int CalcFail(const std::string& subject, const std::string& reason);
+
+// Writes design with the results in State to the file out, dated today and
+// put in place whole; 0, or (with the message "OUT: CANNOT BE WRITTEN")
+// exit status 1.
+int CalcWriteDesign(const std::string& out, const DesignRecord& design);
 
 // Reads the whole file NAME (at most largest bytes); false with reason
 // ("FILE NOT FOUND", "IS A DIRECTORY", ...) when it cannot.

@@ -45,12 +45,7 @@ int CalcGenerate(const CalcArguments& arguments) {
     CalculateDesign();
     reason = CalcTrimmed(EvaluationProblem());
     if (!reason.empty()) return CalcFail(out, "THE DESIGN'S EVALUATION CANNOT STAND: " + reason);
-    DesignFileRecord record;
-    record.Design = State.Design;
-    record.Design.LastSaved = DateText();
-    record.Results = State.Results;
-    const int error = ReplaceFileWhole(out, WriteDesignFile(record));
-    if (error != 0) return CalcFail(out, "CANNOT BE WRITTEN");
+    if (CalcWriteDesign(out, State.Design) != 0) return 1;
     const ResultsRecord& r = State.Results;
     if (json) {
         std::printf("{\"model\": \"%s\", \"frequency_mhz\": %s, \"elements\": %d, \"gain_dbi\": %s, "

@@ -121,12 +121,7 @@ int CalcOptimise(const CalcArguments& arguments) {
     } else {
         ClearResults();
     }
-    DesignFileRecord record;
-    record.Design = outcome.Best;
-    record.Design.LastSaved = DateText();
-    record.Results = State.Results;
-    const int error = ReplaceFileWhole(out, WriteDesignFile(record));
-    if (error != 0) return CalcFail(out, "CANNOT BE WRITTEN");
+    if (CalcWriteDesign(out, outcome.Best) != 0) return 1;
 
     const bool improved = BetterScore(outcome.BestScore, outcome.StartScore);
     if (json) {

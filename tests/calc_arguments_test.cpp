@@ -258,18 +258,7 @@ TEST(CalcParser, RandomLinesAreReadOrRefusedConsistently) {
 
 // ---- The program itself ----
 
-class CalcCommandLine : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvane_args_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::copy_file(KORVANE_SOURCE_DIR "/run/REF144.KVN", dir_ + "/REF.KVN");
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    CalcRun Calc(const std::string& arguments) { return RunCalc(dir_, arguments); }
-    std::string dir_;
-};
+class CalcCommandLine : public CalcReferenceTest {};
 
 TEST_F(CalcCommandLine, EveryMisuseGetsItsMessageAndStatusOne) {
     const struct {

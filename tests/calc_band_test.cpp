@@ -42,15 +42,8 @@ double JsonValue(const std::string& json, const std::string& key, size_t from = 
     return std::strtod(json.c_str() + at + key.size() + 4, nullptr);
 }
 
-class CalcBand : public ::testing::Test {
+class CalcBand : public CalcFolderTest {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvane_band_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    CalcRun Calc(const std::string& arguments) { return RunCalc(dir_, arguments); }
     // Reads a design file of the folder into State; false when it does not read.
     bool Load(const std::string& name) {
         DesignFileRecord record;
@@ -70,7 +63,6 @@ class CalcBand : public ::testing::Test {
             Calc("generate --mhz 145 --elements 10 --diameter 0.006 --out START.KVN");
         ASSERT_EQ(run.Status, 0) << run.Err;
     }
-    std::string dir_;
 };
 
 TEST_F(CalcBand, GeneratedDesignsLieInsideTheModel) {

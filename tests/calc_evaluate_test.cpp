@@ -31,24 +31,13 @@ const std::string GoodDesign =
     " .92          .7           .006 \r\n"
     " 144 \r\n";
 
-class KorvaneCalc : public ::testing::Test {
+class KorvaneCalc : public CalcFolderTest {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvane_calc_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::string Write(const std::string& name, const std::string& bytes) {
         std::string path = dir_ + "/" + name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-
-    CalcRun Calc(const std::string& arguments) { return RunCalc(dir_, arguments); }
-
-    std::string dir_;
 };
 
 // The number that follows key in a JSON text.

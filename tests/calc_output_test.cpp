@@ -23,18 +23,7 @@ constexpr bool HavePng = true;
 constexpr bool HavePng = false;
 #endif
 
-class CalcOutput : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvane_output_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::copy_file(KORVANE_SOURCE_DIR "/run/REF144.KVN", dir_ + "/REF.KVN");
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    CalcRun Calc(const std::string& arguments) { return RunCalc(dir_, arguments); }
-    std::string dir_;
-};
+class CalcOutput : public CalcReferenceTest {};
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -128,11 +128,8 @@ TEST_F(CalcPatternTest, BadFilesAndArguments) {
 
 // The program's own screen, drawn here the way korvane-calc draws it.
 void DrawInProcess(bool linear, const std::string& plane, bool ega) {
-    ResetState();
-    SetDefaultOptions();
-    State.EgaGraphics = ega ? True : False;
     // The same design as the file: the reference design is REF144.KVN.
-    PutReferenceDesign();
+    StartReferenceDesign(ega);
     PlaneChoice choice;
     EXPECT_TRUE(ReadPlaneLetter(plane, choice)) << plane;
     DrawPatternScreen(linear, choice);
@@ -229,10 +226,7 @@ TEST_F(CalcPatternTest, Prn2PngWritesThePrintedPage) {
 #else
     for (bool ega : {true, false}) {
         SCOPED_TRACE(ega ? "EGA" : "CGA");
-        ResetState();
-        SetDefaultOptions();
-        State.EgaGraphics = ega ? True : False;
-        PutReferenceDesign();
+        StartReferenceDesign(ega);
         const size_t before = HeadlessPrinterBytes().size();
         HeadlessRun([] {
             CalculateDesign();

@@ -2,6 +2,8 @@
 // status, standard output and standard error.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,33 @@ inline CalcRun RunCalc(const std::string& folder, const std::string& arguments) 
     run.Err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return run;
 }
+
+// A test with a temporary folder of its own (removed afterwards) that
+// korvane-calc runs in.
+class CalcFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvane_calc_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+    CalcRun Calc(const std::string& arguments) { return RunCalc(dir_, arguments); }
+    std::string dir_;
+};
+
+// The same with the 3-element 144 MHz reference design in the folder as
+// REF.KVN.
+class CalcReferenceTest : public CalcFolderTest {
+  protected:
+    void SetUp() override {
+        CalcFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::filesystem::copy_file(KORVANE_SOURCE_DIR "/run/REF144.KVN", dir_ + "/REF.KVN");
+    }
+};
 
 inline std::vector<std::string> TextLines(const std::string& text) {
     std::vector<std::string> lines;

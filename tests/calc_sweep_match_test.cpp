@@ -23,17 +23,21 @@ const std::string Reference =
     " .92          .7           .006 \r\n"
     " 144 \r\n";
 
-class CalcSweepMatch : public ::testing::Test {
+class CalcSweepMatch : public CalcFolderTest {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/korvane_sweep_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        CalcFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         std::ofstream(dir_ + "/REF.KVN", std::ios::binary) << Reference;
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    CalcRun Calc(const std::string& arguments) { return RunCalc(dir_, arguments); }
-    std::string dir_;
+    // Arguments korvane-calc refuses: status 1, nothing on standard output and
+    // its own message on standard error.
+    void ExpectRefused(const char* arguments) {
+        const CalcRun run = Calc(arguments);
+        EXPECT_EQ(run.Status, 1) << arguments;
+        EXPECT_EQ(run.Out, "") << arguments;
+        EXPECT_EQ(run.Err.rfind("korvane-calc: ", 0), 0u) << arguments;
+    }
 };
 
 double Swr(double r, double x, double z0) {
@@ -185,12 +189,7 @@ TEST_F(CalcSweepMatch, SweepRefusesBadArguments) {
         "sweep --from 140 --to 148",
         "sweep MISSING.KVN --from 140 --to 148",
     };
-    for (const char* arguments : cases) {
-        const CalcRun run = Calc(arguments);
-        EXPECT_EQ(run.Status, 1) << arguments;
-        EXPECT_EQ(run.Out, "") << arguments;
-        EXPECT_EQ(run.Err.rfind("korvane-calc: ", 0), 0u) << arguments;
-    }
+    for (const char* arguments : cases) ExpectRefused(arguments);
 }
 
 TEST_F(CalcSweepMatch, MatchPrintsTheNetwork) {
@@ -320,12 +319,7 @@ TEST_F(CalcSweepMatch, MatchRefusesBadArguments) {
         "match gamma REF.KVN --from 150 --to 140",
         "match gamma REF.KVN --points 10",
     };
-    for (const char* arguments : cases) {
-        const CalcRun run = Calc(arguments);
-        EXPECT_EQ(run.Status, 1) << arguments;
-        EXPECT_EQ(run.Out, "") << arguments;
-        EXPECT_EQ(run.Err.rfind("korvane-calc: ", 0), 0u) << arguments;
-    }
+    for (const char* arguments : cases) ExpectRefused(arguments);
 }
 
 // A bad --points says the same in both subcommands.

@@ -5,12 +5,7 @@
 # Usage: e2e_band_progress.sh BUILD_DIR SOURCE_DIR
 set -u
 
-BUILD=$(cd "$1" && pwd)
-SOURCE=$(cd "$2" && pwd)
-export LC_ALL=C.UTF-8
-. "$SOURCE/tests/tmux_session.sh"
-
-WORK=$(mktemp -d)
+. "$2/tests/tmux_session.sh"
 start_session band
 cd "$WORK/run" || exit 1
 "$BUILD/korvane-calc" generate --mhz 145 --elements 10 --diameter 0.006 --out START.KVN >/dev/null ||

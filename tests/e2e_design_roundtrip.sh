@@ -10,10 +10,7 @@
 # Usage: e2e_design_roundtrip.sh BUILD_DIR SOURCE_DIR
 set -u
 
-BUILD=$(cd "$1" && pwd)
-SOURCE=$(cd "$2" && pwd)
-export LC_ALL=C.UTF-8
-. "$SOURCE/tests/tmux_session.sh"
+. "$2/tests/tmux_session.sh"
 
 # A work folder whose DOS name is its own name (upper case, at most 8
 # characters), so the name typed in Create is the one the picker gives back.

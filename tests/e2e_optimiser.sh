@@ -6,12 +6,7 @@
 # Usage: e2e_optimiser.sh BUILD_DIR SOURCE_DIR
 set -u
 
-BUILD=$(cd "$1" && pwd)
-SOURCE=$(cd "$2" && pwd)
-export LC_ALL=C.UTF-8
-. "$SOURCE/tests/tmux_session.sh"
-
-WORK=$(mktemp -d)
+. "$2/tests/tmux_session.sh"
 start_session optimiser
 
 # The number printed at row r, column c (width characters) lies between lo

@@ -8,13 +8,7 @@
 # Usage: e2e_pattern_plots.sh BUILD_DIR SOURCE_DIR
 set -u
 
-BUILD=$(cd "$1" && pwd)
-SOURCE=$(cd "$2" && pwd)
-export LC_ALL=C.UTF-8
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-. "$SOURCE/tests/tmux_session.sh"
-
-WORK=$(mktemp -d)
+. "$2/tests/tmux_session.sh"
 start_session patterns
 PRINTED="$WORK/printed.prn"
 # The options: the 640x350 screen, the default colours (15 on 1, axes 7, plot 14).

@@ -8,17 +8,7 @@
 # Usage: e2e_rescue_names.sh BUILD_DIR SOURCE_DIR
 set -u
 
-BUILD=$(cd "$1" && pwd)
-SOURCE=$(cd "$2" && pwd)
-export LC_ALL=C.UTF-8
-KEY_PAUSE=0.2
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "SKIP: tmux is not installed"
-    exit 77
-fi
-. "$SOURCE/tests/tmux_session.sh"
-
-WORK=$(mktemp -d)
+. "$2/tests/tmux_session.sh"
 start_session rescuenames
 RUN="$WORK/run"
 

@@ -6,14 +6,7 @@
 # Usage: e2e_sweep.sh BUILD_DIR SOURCE_DIR
 set -u
 
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-
-BUILD=$(cd "$1" && pwd)
-SOURCE=$(cd "$2" && pwd)
-export LC_ALL=C.UTF-8
-. "$SOURCE/tests/tmux_session.sh"
-
-WORK=$(mktemp -d)
+. "$2/tests/tmux_session.sh"
 start_session sweep
 # Only the reference design, so that it is the picker's second entry.
 rm -f "$WORK/run/BEAM20M.KVN" "$WORK/run/YAGI6M2.KVN"

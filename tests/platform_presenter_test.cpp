@@ -1,17 +1,10 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -19,6 +12,7 @@
 #include "platform/services.h"
 #include "platform/terminal.h"
 #include "platform/terminal_internal.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace {
 
@@ -225,138 +219,22 @@ std::string KeyText(const std::string& key) {
     return "C" + std::to_string(static_cast<unsigned char>(key[0]));
 }
 
-void WriteAllTo(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
-    }
-}
-
-struct PtyRun {
-    int Master = -1;
-    pid_t Child = -1;
-    int Results = -1;  // the child's report
-    std::mutex Lock;
-    std::string Shown;  // every byte the child wrote to its terminal
-    std::thread Reader;
-
-    std::string ShownSoFar() {
-        std::lock_guard<std::mutex> hold(Lock);
-        return Shown;
-    }
-};
-
-// Opens a pseudo-terminal of 80 x 25, types typedAhead into it, and starts
-// body in a child with the terminal as standard input and output; body
-// reports on the descriptor it is given and the child ends after it.
-void StartOnPty(PtyRun& run, const std::string& typedAhead, void (*body)(int report)) {
-    run.Master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(run.Master, 0);
-    ASSERT_EQ(grantpt(run.Master), 0);
-    ASSERT_EQ(unlockpt(run.Master), 0);
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    ioctl(run.Master, TIOCSWINSZ, &size);
-    int slave = open(ptsname(run.Master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    WriteAllTo(run.Master, typedAhead);
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    std::fflush(nullptr);
-    run.Child = fork();
-    ASSERT_GE(run.Child, 0);
-    if (run.Child == 0) {
-        close(run.Master);
-        close(report[0]);
-        setsid();
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, STDIN_FILENO);
-        dup2(slave, STDOUT_FILENO);
-        if (slave > STDOUT_FILENO) close(slave);
-        setenv("KORVANE_COLOURS", "16", 1);
-        unsetenv("KORVANE_GRAPHICS");
-        body(report[1]);
-        TerminalRestore();
-        _exit(0);
-    }
-    close(slave);
-    close(report[1]);
-    run.Results = report[0];
-    run.Reader = std::thread([&run] {
-        char buffer[4096];
-        for (;;) {
-            ssize_t n = read(run.Master, buffer, sizeof buffer);
-            if (n <= 0) break;  // the child has closed the terminal
-            std::lock_guard<std::mutex> hold(run.Lock);
-            run.Shown.append(buffer, static_cast<size_t>(n));
-        }
-    });
-}
-
-// Waits until what the child has shown contains text (false after 10 s).
-bool WaitShown(PtyRun& run, const std::string& text) {
-    for (int i = 0; i < 1000; ++i) {
-        if (run.ShownSoFar().find(text) != std::string::npos) return true;
-        timespec pause{0, 10 * 1000000L};
-        nanosleep(&pause, nullptr);
-    }
-    return false;
-}
-
-// The child's report once it has ended; a child still running after its
-// report has stopped for 10 s (or then 5 s more) is killed (a key it waits for
-// was lost) and its report is what it wrote so far.
-std::string FinishPty(PtyRun& run) {
-    std::string reportText;
-    for (int i = 0; i < 1000; ++i) {
-        pollfd p{run.Results, POLLIN, 0};
-        if (poll(&p, 1, 10) > 0) {
-            char buffer[256];
-            ssize_t n = read(run.Results, buffer, sizeof buffer);
-            if (n <= 0) break;
-            reportText.append(buffer, static_cast<size_t>(n));
-        }
-    }
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 500 && ended == 0; ++i) {
-        ended = waitpid(run.Child, &status, WNOHANG);
-        if (ended == 0) {
-            timespec pause{0, 10 * 1000000L};
-            nanosleep(&pause, nullptr);
-        }
-    }
-    if (ended == 0) {
-        kill(run.Child, SIGKILL);
-        waitpid(run.Child, &status, 0);
-        reportText += " (killed: still waiting)";
-    }
-    close(run.Results);
-    close(run.Master);  // ends the reader if the child left something open
-    run.Reader.join();
-    return reportText;
-}
-
 void ReportKeys(int report, int count) {
     for (int i = 0; i < count; ++i) WriteAllTo(report, KeyText(WaitKey()) + " ");
 }
 
 TEST(PresenterOnPty, KeysTypedAheadAndLaterAllArriveAndTheTerminalAnswerIsNoKey) {
-    PtyRun run;
+    PtyChild run;
     // Typed before the program starts: a letter and a cursor key.
-    StartOnPty(run, "x\x1b[A", [](int report) {
+    ASSERT_TRUE(StartOnPty(run, "x\x1b[A", nullptr, [](int report) {
         if (!StartTerminal()) _exit(3);
         ReportKeys(report, 4);
-    });
-    if (HasFatalFailure()) return;
+    }));
     // The first frame is out once start-up (and its terminal query, left
     // unanswered) is done; then a late answer, a letter and a lone Esc.
     ASSERT_TRUE(WaitShown(run, "\x1b[0m\x1b[2J\x1b[1H"));
     WriteAllTo(run.Master, "\x1b[?62;4ck\x1b");
-    EXPECT_EQ(FinishPty(run), "C120 E72 C107 C27 ");
+    EXPECT_EQ(FinishOnPty(run), "C120 E72 C107 C27 ");
     // The terminal was given back.
     std::string shown = run.ShownSoFar();
     EXPECT_NE(shown.find("\x1b[?1049h"), std::string::npos);
@@ -364,25 +242,24 @@ TEST(PresenterOnPty, KeysTypedAheadAndLaterAllArriveAndTheTerminalAnswerIsNoKey)
 }
 
 TEST(PresenterOnPty, KeysTypedWhileTheTerminalIsAskedAreKept) {
-    PtyRun run;
-    StartOnPty(run, "", [](int report) {
+    PtyChild run;
+    ASSERT_TRUE(StartOnPty(run, "", nullptr, [](int report) {
         if (!StartTerminal()) _exit(3);
         ReportKeys(report, 2);
-    });
-    if (HasFatalFailure()) return;
+    }));
     // A key typed while the graphics probe waits for the terminal's answer,
     // the answer, and a key right after it, all in one read.
     ASSERT_TRUE(WaitShown(run, "\x1b[c"));
     WriteAllTo(run.Master, "y\x1b[?62;4cz");
-    EXPECT_EQ(FinishPty(run), "C121 C122 ");
+    EXPECT_EQ(FinishOnPty(run), "C121 C122 ");
 }
 
 // A terminal that answers the kitty graphics query and offers no sixel: the
 // graphics screen goes out as a kitty image, leaving it removes the image
 // before the text screen is painted, and the answer is no key.
 TEST(PresenterOnPty, KittyTerminalGetsTheGraphicsScreenAsAnImage) {
-    PtyRun run;
-    StartOnPty(run, "", [](int report) {
+    PtyChild run;
+    ASSERT_TRUE(StartOnPty(run, "", nullptr, [](int report) {
         if (!StartTerminal()) _exit(3);
         SetScreenMode(EgaMode);
         GraphicsLine(0, 0, 639, 349, 14);
@@ -390,13 +267,12 @@ TEST(PresenterOnPty, KittyTerminalGetsTheGraphicsScreenAsAnImage) {
         SetScreenMode(TextMode);
         PutText("BACK", 10, 1, 0x07);
         ReportKeys(report, 1);
-    });
-    if (HasFatalFailure()) return;
+    }));
     ASSERT_TRUE(WaitShown(run, "\x1b[c"));
     WriteAllTo(run.Master, "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c");
     ASSERT_TRUE(WaitShown(run, "BACK"));
     WriteAllTo(run.Master, "k");
-    EXPECT_EQ(FinishPty(run), "C107 ");
+    EXPECT_EQ(FinishOnPty(run), "C107 ");
     const std::string shown = run.ShownSoFar();
     const std::string remove = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
     const size_t image = shown.find("\x1b_Ga=T,f=24,i=1,s=640,v=350,");
@@ -407,8 +283,8 @@ TEST(PresenterOnPty, KittyTerminalGetsTheGraphicsScreenAsAnImage) {
 }
 
 TEST(PresenterOnPty, TheDrawingThatAnswersAKeyIsOneFrame) {
-    PtyRun run;
-    StartOnPty(run, "", [](int report) {
+    PtyChild run;
+    ASSERT_TRUE(StartOnPty(run, "", nullptr, [](int report) {
         if (!StartTerminal()) _exit(3);
         PutText("READY", 10, 1, 0x07);
         std::string first = WaitKey();  // shows READY, then waits
@@ -418,8 +294,7 @@ TEST(PresenterOnPty, TheDrawingThatAnswersAKeyIsOneFrame) {
         PutText("B", 1, 3, 0x07);
         std::string second = WaitKey();
         WriteAllTo(report, KeyText(first) + " " + KeyText(second) + " ");
-    });
-    if (HasFatalFailure()) return;
+    }));
     ASSERT_TRUE(WaitShown(run, "READY"));
     // The key comes well after the last frame.
     timespec pause{0, 100 * 1000000L};
@@ -427,15 +302,15 @@ TEST(PresenterOnPty, TheDrawingThatAnswersAKeyIsOneFrame) {
     WriteAllTo(run.Master, "k");
     ASSERT_TRUE(WaitShown(run, "B"));
     WriteAllTo(run.Master, "q");
-    EXPECT_EQ(FinishPty(run), "C107 C113 ");
+    EXPECT_EQ(FinishOnPty(run), "C107 C113 ");
     std::string shown = run.ShownSoFar();
     EXPECT_NE(shown.find("\x1b[1H\x1b[0;37;40mA B"), std::string::npos);
     EXPECT_EQ(shown.find("\x1b[1;3H"), std::string::npos);
 }
 
 TEST(PresenterOnPty, LongWorkSeesEscWithoutWaitingAndIsNotShownEveryStep) {
-    PtyRun run;
-    StartOnPty(run, "", [](int report) {
+    PtyChild run;
+    ASSERT_TRUE(StartOnPty(run, "", nullptr, [](int report) {
         if (!StartTerminal()) _exit(3);
         PutText("RUNNING", 10, 1, 0x07);
         // Each step changes the screen and checks for a key without waiting.
@@ -447,15 +322,14 @@ TEST(PresenterOnPty, LongWorkSeesEscWithoutWaitingAndIsNotShownEveryStep) {
         PutText("DONE", 10, 1, 0x07);
         std::string last = WaitKey();  // the final frame goes out first
         WriteAllTo(report, std::to_string(steps) + " " + KeyText(last));
-    });
-    if (HasFatalFailure()) return;
+    }));
     ASSERT_TRUE(WaitShown(run, "RUNNING"));
     timespec pause{0, 200 * 1000000L};
     nanosleep(&pause, nullptr);
     WriteAllTo(run.Master, "\x1b");
     ASSERT_TRUE(WaitShown(run, "DONE"));
     WriteAllTo(run.Master, "q");
-    const std::string report = FinishPty(run);
+    const std::string report = FinishOnPty(run);
     ASSERT_NE(report.find(" C113"), std::string::npos) << report;
     const long steps = std::stol(report);
     // Frames that moved to row 1 for the step counter: paced by the
@@ -489,16 +363,15 @@ void RedrawUntilEsc(int report) {
 }
 
 TEST(PresenterOnPty, FramesHeldWhileLongWorkRedrawsShowNoHalfDrawnScreen) {
-    PtyRun run;
-    StartOnPty(run, "", RedrawUntilEsc);
-    if (HasFatalFailure()) return;
+    PtyChild run;
+    ASSERT_TRUE(StartOnPty(run, "", nullptr, RedrawUntilEsc));
     ASSERT_TRUE(WaitShown(run, "RUNNING"));
     timespec pause{0, 200 * 1000000L};
     nanosleep(&pause, nullptr);
     WriteAllTo(run.Master, "\x1b");
     ASSERT_TRUE(WaitShown(run, "DONE"));
     WriteAllTo(run.Master, "q");
-    const std::string report = FinishPty(run);
+    const std::string report = FinishOnPty(run);
     ASSERT_NE(report.find(" C113"), std::string::npos) << report;
     EXPECT_GT(std::stol(report), 1);
     const std::string shown = run.ShownSoFar();
@@ -514,8 +387,8 @@ TEST(PresenterOnPty, FramesHeldWhileLongWorkRedrawsShowNoHalfDrawnScreen) {
 // times a second (the interval counted from the start of each frame), and
 // the last state of the screen still reaches the terminal.
 TEST(PresenterOnPty, LongWorkGetsAtMostThirtyFramesASecondAndTheLastFrame) {
-    PtyRun run;
-    StartOnPty(run, "", [](int report) {
+    PtyChild run;
+    ASSERT_TRUE(StartOnPty(run, "", nullptr, [](int report) {
         if (!StartTerminal()) _exit(3);
         const long long start = MillisecondClock();
         long long now = start;
@@ -531,11 +404,10 @@ TEST(PresenterOnPty, LongWorkGetsAtMostThirtyFramesASecondAndTheLastFrame) {
         std::string last = WaitKey();
         WriteAllTo(report, std::to_string(now - start) + " " + std::to_string(steps) + " " +
                                KeyText(last));
-    });
-    if (HasFatalFailure()) return;
+    }));
     ASSERT_TRUE(WaitShown(run, "END 1"));
     WriteAllTo(run.Master, "q");
-    const std::string report = FinishPty(run);
+    const std::string report = FinishOnPty(run);
     ASSERT_NE(report.find(" C113"), std::string::npos) << report;
     const long long elapsed = std::stoll(report);
     const long steps = std::stol(report.substr(report.find(' ') + 1));

@@ -222,10 +222,7 @@ TEST_F(PlotPrintTest, PrinterNotReadyContinueAbandonsThePrintAndThePlotStays) {
 TEST_F(PlotPrintTest, PrinterQuestionOnAPlotIsVisibleAndGivesThePlotBack) {
     for (bool ega : {true, false}) {
         SCOPED_TRACE(ega ? "EGA" : "CGA");
-        ResetState();
-        SetDefaultOptions();
-        State.EgaGraphics = ega ? True : False;
-        PutReferenceDesign();
+        StartReferenceDesign(ega);
         InstallErrorHandler(HandleError);
         // The plot as it waits for P or C.
         HeadlessKeys("");

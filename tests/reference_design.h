@@ -8,17 +8,31 @@
 #include <string>
 
 #include "core/design_state.h"
+#include "core/options_file.h"
 
-inline void PutReferenceDesign() {
-    const float lengths[] = {1.04f, 0.98f, 0.92f};
-    const float positions[] = {0, 0.4f, 0.7f};
-    State.Design.Frequency = 144;
+// Three 6 mm elements at frequency (MHz), lengths and positions in metres.
+inline void PutThreeElementDesign(float frequency, const float (&lengths)[3],
+                                  const float (&positions)[3]) {
+    State.Design.Frequency = frequency;
     State.Design.ElementCount = 3;
     for (int i = 1; i <= 3; ++i) {
         State.Design.ElementLength[i] = lengths[i - 1];
         State.Design.ElementSpacing[i] = positions[i - 1];
         State.Design.ElementDiameter[i] = 0.006f;
     }
+}
+
+inline void PutReferenceDesign() {
+    PutThreeElementDesign(144, {1.04f, 0.98f, 0.92f}, {0, 0.4f, 0.7f});
+}
+
+// A fresh State with the default options, the EGA (or else the CGA) graphics
+// screen and the reference design: the start of a plot on either screen.
+inline void StartReferenceDesign(bool ega) {
+    ResetState();
+    SetDefaultOptions();
+    State.EgaGraphics = ega ? True : False;
+    PutReferenceDesign();
 }
 
 // A long 2 m beam at 144 MHz: reflector, driven element and 22 tapering
@@ -37,27 +51,12 @@ inline void PutTwentyFourElementDesign() {
 // from the reflector: its evaluation gives a slightly negative input
 // resistance (about -0.4 + j58 ohms), which a calculation refuses.
 inline void PutNegativeResistanceDesign() {
-    const float lengths[] = {1.054f, 1.121f, 1.079f};
-    const float positions[] = {0, 0.043f, 0.257f};
-    State.Design.Frequency = 144;
-    State.Design.ElementCount = 3;
-    for (int i = 1; i <= 3; ++i) {
-        State.Design.ElementLength[i] = lengths[i - 1];
-        State.Design.ElementSpacing[i] = positions[i - 1];
-        State.Design.ElementDiameter[i] = 0.006f;
-    }
+    PutThreeElementDesign(144, {1.054f, 1.121f, 1.079f}, {0, 0.043f, 0.257f});
 }
 
 // A small 3-element design at 144.1 MHz, 0.3 m apart, with a title, for the
 // tests of what is written when the program ends or a file fails.
 inline void PutSmallTitledDesign(const std::string& title) {
-    State.Design.Frequency = 144.1f;
-    State.Design.ElementCount = 3;
-    const float lengths[] = {0, 1.04f, 0.99f, 0.95f};
-    for (int i = 1; i <= 3; ++i) {
-        State.Design.ElementLength[i] = lengths[i];
-        State.Design.ElementSpacing[i] = 0.3f * (i - 1);
-        State.Design.ElementDiameter[i] = 0.006f;
-    }
+    PutThreeElementDesign(144.1f, {1.04f, 0.99f, 0.95f}, {0, 0.3f, 0.6f});
     State.Design.Title = title;
 }

@@ -1,6 +1,9 @@
 # Shared by the end-to-end tests that drive the real program in tmux; sourced,
-# not run. The sourcing script sets WORK (a work folder of its own) and calls
-# start_session NAME; it then types with keys and reads the pane back.
+# not run. The sourcing script is run as SCRIPT BUILD_DIR SOURCE_DIR and
+# sources this file as "$2/tests/tmux_session.sh", which sets BUILD and
+# SOURCE (both absolute) and the C.UTF-8 locale; it then calls start_session
+# NAME, which makes WORK a work folder of its own (unless the script has
+# chosen one), types with keys and reads the pane back.
 #
 # Nothing here sleeps for a fixed time: keys waits until the screen answers
 # (a key that changes nothing visible goes through keys_unseen, which waits
@@ -12,6 +15,11 @@ if ! command -v tmux >/dev/null 2>&1; then
     echo "tmux is not installed: skipped"
     exit 77
 fi
+
+BUILD=$(cd "$1" && pwd)
+SOURCE=$(cd "$2" && pwd)
+export LC_ALL=C.UTF-8
+WORK=""  # never a folder of the caller's environment (cleanup removes it)
 
 # The longest wait, in seconds, for what a key or a check expects to see.
 WAIT_LIMIT=${WAIT_LIMIT:-10}
@@ -26,6 +34,7 @@ fail() {
 # $WORK/run without any options, print or rescue file, so the checkout is
 # never written to.
 start_session() {
+    [ -n "${WORK:-}" ] || WORK=$(mktemp -d)
     SOCKET="korvane-e2e-$1-$$"
     printf 'set -g status off\n' >"$WORK/tmux.conf"
     TM=(tmux -L "$SOCKET" -f "$WORK/tmux.conf")

@@ -2,19 +2,13 @@
 // a child process on a pseudo-terminal that takes pictures by the kitty
 // graphics protocol, and this side decodes every picture it is sent.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #ifdef KORVANE_HAVE_ZLIB
@@ -31,19 +25,11 @@
 #include "platform/terminal.h"
 #include "platform/terminal_internal.h"
 #include "tests/reference_design.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tools/optimiser.h"
 #include "ui/linear_plot.h"
 
 namespace {
-
-void WriteAllTo(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
-    }
-}
 
 constexpr int PlotColour = 14, AxisColour = 11;
 
@@ -72,62 +58,9 @@ void RunMinimiser(int report) {
     }
 }
 
-struct ChildRun {
-    int Master = -1;
-    pid_t Child = -1;
-    int Report = -1;
-    std::mutex Lock;
-    std::string Shown;
-    std::thread Reader;
-};
-
-void Start(ChildRun& run) {
-    run.Master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(run.Master, 0);
-    ASSERT_EQ(grantpt(run.Master), 0);
-    ASSERT_EQ(unlockpt(run.Master), 0);
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    ioctl(run.Master, TIOCSWINSZ, &size);
-    const int slave = open(ptsname(run.Master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    std::fflush(nullptr);
-    run.Child = fork();
-    ASSERT_GE(run.Child, 0);
-    if (run.Child == 0) {
-        close(run.Master);
-        close(report[0]);
-        setsid();
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, STDIN_FILENO);
-        dup2(slave, STDOUT_FILENO);
-        if (slave > STDOUT_FILENO) close(slave);
-        setenv("KORVANE_COLOURS", "16", 1);
-        setenv("KORVANE_GRAPHICS", "kitty", 1);
-        RunMinimiser(report[1]);
-        TerminalRestore();
-        _exit(0);
-    }
-    close(slave);
-    close(report[1]);
-    run.Report = report[0];
-    run.Reader = std::thread([&run] {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = read(run.Master, buffer, sizeof buffer);
-            if (n <= 0) break;
-            std::lock_guard<std::mutex> hold(run.Lock);
-            run.Shown.append(buffer, static_cast<size_t>(n));
-        }
-    });
-}
-
 // Reads the child's report until it holds lines lines (false after 60 s
 // without them).
-bool WaitReport(ChildRun& run, std::string& text, int lines) {
+bool WaitReport(PtyChild& run, std::string& text, int lines) {
     for (int i = 0; i < 6000; ++i) {
         int count = 0;
         for (char c : text) count += c == '\n';
@@ -141,38 +74,6 @@ bool WaitReport(ChildRun& run, std::string& text, int lines) {
         }
     }
     return false;
-}
-
-// The rest of the child's report once it has ended (it is killed when it has
-// not ended 60 s after it stopped reporting).
-std::string Finish(ChildRun& run, std::string text) {
-    for (int i = 0; i < 6000; ++i) {
-        pollfd p{run.Report, POLLIN, 0};
-        if (poll(&p, 1, 10) > 0) {
-            char buffer[256];
-            const ssize_t n = read(run.Report, buffer, sizeof buffer);
-            if (n <= 0) break;
-            text.append(buffer, static_cast<size_t>(n));
-        }
-    }
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 500 && ended == 0; ++i) {
-        ended = waitpid(run.Child, &status, WNOHANG);
-        if (ended == 0) {
-            timespec pause{0, 10 * 1000000L};
-            nanosleep(&pause, nullptr);
-        }
-    }
-    if (ended == 0) {
-        kill(run.Child, SIGKILL);
-        waitpid(run.Child, &status, 0);
-        text += " (killed)";
-    }
-    close(run.Report);
-    close(run.Master);
-    run.Reader.join();
-    return text;
 }
 
 std::string Base64Decoded(const std::string& text) {
@@ -260,9 +161,8 @@ bool Pictures(const std::string& shown, std::vector<Picture>& pictures, std::vec
 }
 
 TEST(SideLobeRunFrames, EveryPictureIsAWholePlotAndEveryTextScreenHasTheCancelMessage) {
-    ChildRun run;
-    Start(run);
-    if (HasFatalFailure()) return;
+    PtyChild run;
+    ASSERT_TRUE(StartOnPty(run, "", "kitty", RunMinimiser));
     std::string report;
     bool reported = true;
     for (int r = 1; r <= Runs && reported; ++r) {
@@ -270,14 +170,10 @@ TEST(SideLobeRunFrames, EveryPictureIsAWholePlotAndEveryTextScreenHasTheCancelMe
         WriteAllTo(run.Master, "E\x1b[B\x1b[B\x1b[B\r");
         reported = WaitReport(run, report, r);
     }
-    report = Finish(run, report);
+    report = FinishOnPty(run, report, 60);
     ASSERT_TRUE(reported) << report;
     EXPECT_EQ(report.find("ended at 100.0"), 0u) << report;
-    std::string shown;
-    {
-        std::lock_guard<std::mutex> hold(run.Lock);
-        shown = run.Shown;
-    }
+    const std::string shown = run.ShownSoFar();
     std::vector<Picture> pictures;
     std::vector<size_t> starts;
     std::string problem;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/text_parts.h"
 #include "engine/evaluate.h"
 #include "engine/model_check.h"
 #include "engine/side_lobes.h"
@@ -60,15 +61,7 @@ const char* BandFigureName(BandFigure figure) {
 }
 
 bool ParseBand(const std::string& text, BandGoals& goals, std::string& reason) {
-    const std::string t = Without(text, ' ');
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t colon = t.find(':', start);
-        parts.push_back(t.substr(start, colon - start));
-        if (colon == std::string::npos) break;
-        start = colon + 1;
-    }
+    const std::vector<std::string> parts = TextParts(Without(text, ' '), ':');
     reason = "band \"" + text + "\": ";
     double from = 0, to = 0;
     int count = 1;
@@ -211,10 +204,7 @@ bool ParseVary(const std::string& text, int count, bool freeBoom,
         return false;
     };
     if (t.empty()) return fail("give lengths, positions, all or a list such as L2-L10,S3-S10");
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = t.find(',', start);
-        const std::string item = t.substr(start, comma - start);
+    for (const std::string& item : TextParts(t, ',')) {
         if (item == "lengths" || item == "all") {
             for (int i = 1; i <= count; ++i) lengths[i] = true;
         }
@@ -255,8 +245,6 @@ bool ParseVary(const std::string& text, int count, bool freeBoom,
                 positions[e] = true;
             }
         }
-        if (comma == std::string::npos) break;
-        start = comma + 1;
     }
     variables.clear();
     for (int i = 1; i <= count; ++i) {
