@@ -94,6 +94,7 @@ bool StartOnPty(PtyChild& run, const std::string& typedAhead, const char* graphi
             std::lock_guard<std::mutex> hold(run.Lock);
             run.Shown.append(buffer, static_cast<size_t>(n));
         }
+        run.ReaderDone = true;
     });
     return true;
 }
@@ -133,7 +134,13 @@ std::string FinishOnPty(PtyChild& run, std::string reportSoFar, int quietSeconds
         text += " (killed: still waiting)";
     }
     close(run.Report);
-    close(run.Master);  // ends the reader if the child left something open
+    // The reader drains what the child wrote before it ended; only when the
+    // terminal stays open (something the child left holds it) is it cut off.
+    for (int i = 0; i < 1000 && !run.ReaderDone; ++i) {
+        timespec pause{0, 10 * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+    close(run.Master);
     run.Reader.join();
     return text;
 }

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@ struct PtyChild {
     std::mutex Lock;
     std::string Shown;  // every byte the child wrote to its terminal
     std::thread Reader;
+    std::atomic<bool> ReaderDone{false};  // the reader has read to the terminal's end
 
     std::string ShownSoFar();
 };
