@@ -78,7 +78,7 @@ void ShowHelp() {
         bool pageDone = false;
         while (!pageDone) {
             const std::string key = WaitKey();
-            if (key == "\x1b" || key == "q" || key == "Q" || IsExtended(key, KeyEnd)) {
+            if (key == EscKeyText || key == "q" || key == "Q" || IsExtended(key, KeyEnd)) {
                 done = true;
                 pageDone = true;
             } else if (IsExtended(key, KeyPgUp)) {

@@ -105,6 +105,9 @@ constexpr const char* CursorHide = "\x1b[?25l";
 constexpr const char* CursorShow = "\x1b[?25h";
 constexpr const char* EraseScreen = "\x1b[2J";
 constexpr const char* CursorHome = "\x1b[H";
+// Back to the start of the line and the line erased: a status line that
+// updates in place (korvane-calc's progress on standard error).
+constexpr const char* LineRestart = "\r\x1b[K";
 constexpr const char* AttributesOff = "\x1b[0m";
 constexpr const char* DeviceAttributesQuery = "\x1b[c";
 // The start of the answer to the query, and its last byte.

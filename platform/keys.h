@@ -21,3 +21,6 @@ enum KeyCode : int {
     KeyIns = 82,
     KeyDel = 83,
 };
+
+// The key text of Esc, as WaitKey and CheckKey give it.
+constexpr const char* EscKeyText = "\x1b";

@@ -19,6 +19,7 @@
 #include "core/design_limits.h"
 #include "engine/evaluate.h"
 #include "engine/model_check.h"
+#include "platform/escape_codes.h"
 
 // The engine works on the one program-wide record, so the starts run in
 // worker processes, each with its own copy of the record; they send their
@@ -295,8 +296,9 @@ void StatusLine(const BandOutcome& outcome, const std::vector<Channel>& channels
     const double elapsed = static_cast<double>(NowMs() - begun) / 1000;
     const double rate = elapsed > 0 ? evaluations / elapsed : 0;
     char line[200];
-    std::snprintf(line, sizeof line, "\r\x1b[Koptimise %.1f s  %.0f eval/s  best %s %.2f  %s",
-                  elapsed, rate, BandFigureName(goals.Maximise), best.Valid ? best.Objective : 0.0,
+    std::snprintf(line, sizeof line, "%soptimise %.1f s  %.0f eval/s  best %s %.2f  %s",
+                  LineRestart, elapsed, rate, BandFigureName(goals.Maximise),
+                  best.Valid ? best.Objective : 0.0,
                   !best.Valid               ? "no valid design yet"
                   : best.Violation > 0      ? "requires not met"
                   : goals.Requires.empty() ? ""
@@ -539,7 +541,7 @@ bool OptimiseBand(const BandSearch& search, BandOutcome& outcome, std::string& r
             StatusLine(outcome, channels, begun, search.Goals);
         });
     if (search.Progress) {
-        std::fputs("\r\x1b[K", stderr);
+        std::fputs(LineRestart, stderr);
         std::fflush(stderr);
     }
     sigaction(SIGINT, &previous, nullptr);

@@ -285,7 +285,7 @@ bool CancelRequested() {
     HoldFrames(true);
     ShowStatus("CALCULATING - HIT ESC AND WAIT TO CANCEL");
     HoldFrames(false);
-    return CheckKey() == "\x1b";
+    return CheckKey() == EscKeyText;
 }
 
 namespace {
@@ -301,7 +301,7 @@ bool CancelAfterTrial(const SearchGoal& goal) {
         PresentNow();
         TrialFrameShown();
     }
-    return CheckKey() == "\x1b";
+    return CheckKey() == EscKeyText;
 }
 
 }  // namespace

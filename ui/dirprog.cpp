@@ -236,7 +236,7 @@ void PickFromList(const std::string& title, int& visible, int count,
             acted = true;
             if (key == "\r") {
                 done = true;
-            } else if (key == "\x1b") {
+            } else if (key == EscKeyText) {
                 escaped = true;
                 done = true;
             } else if (IsExtended(key, KeyDown)) {

@@ -25,7 +25,7 @@ struct KeyOutcome {
 // Enter, Esc and the editing and arrow keys end every editing field.
 KeyOutcome EndingKey(const std::string& key) {
     if (key == "\r") return {true, KeyEnter, true};
-    if (key == "\x1b") return {true, KeyEsc, false};
+    if (key == EscKeyText) return {true, KeyEsc, false};
     if (key.size() == 2 && key[0] == '\0') {
         const int scan = static_cast<unsigned char>(key[1]);
         switch (scan) {

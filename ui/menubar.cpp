@@ -49,7 +49,7 @@ void MenuBar(int row, int column, int gap, int fore, int back, const std::vector
             target = current + 1;
         } else if (key == "\r") {
             result = std::string(1, hotKeys[current]);
-        } else if (key == "\x1b") {
+        } else if (key == EscKeyText) {
             result = "ESC";
         } else if (key.size() == 1 && key[0] != ' ' &&
                    hotKeys.find(UpperCase(key[0])) != std::string::npos) {
