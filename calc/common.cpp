@@ -147,6 +147,10 @@ std::string CalcModelText() {
     return State.Model == EngineModel::MomentMethod ? "moment-method" : "induced-EMF";
 }
 
+void CalcPrintModelLine() {
+    if (State.Model != EngineModel::InducedEmf) std::printf("Model: %s\n", CalcModelText().c_str());
+}
+
 int CalcWriteDesign(const std::string& out, const DesignRecord& design) {
     DesignFileRecord record;
     record.Design = design;

@@ -45,3 +45,7 @@ bool CalcNumber(const std::string& text, double& value);
 // "moment-method").
 std::string CalcModelName();
 std::string CalcModelText();
+// The last line of a plain-text result: "Model: moment-method" under the
+// moment method, nothing under the default model, whose lines stay as they
+// always were.
+void CalcPrintModelLine();

@@ -25,10 +25,7 @@ void PrintText() {
                 State.Results.ZinImag < 0 ? "-" : "+", TwoPlaces(std::fabs(State.Results.ZinImag)).c_str());
     std::printf("Gain: %s dBi\n", TwoPlaces(State.Results.Gain).c_str());
     std::printf("Front-to-back: %s dB\n", TwoPlaces(State.Results.FrontToBack).c_str());
-    // The default model's lines stay as they always were; the other one is named.
-    if (State.Model != EngineModel::InducedEmf) {
-        std::printf("Model: %s\n", CalcModelText().c_str());
-    }
+    CalcPrintModelLine();
 }
 
 void PrintJson() {

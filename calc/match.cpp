@@ -71,11 +71,7 @@ void PrintText(MatchKind kind) {
                     CalcShortNumber(State.MatchInductance).c_str());
     }
     std::printf("Step-up: %s\n", CalcShortNumber(State.MatchStepUp).c_str());
-    // As in the evaluation's text: the default model's lines stay as they
-    // always were, the other one is named.
-    if (State.Model != EngineModel::InducedEmf) {
-        std::printf("Model: %s\n", CalcModelText().c_str());
-    }
+    CalcPrintModelLine();
 }
 
 }  // namespace
